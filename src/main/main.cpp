@@ -1,0 +1,3 @@
+#include "main/program.hpp"
+
+int main() { return veldra::program_main(); }
