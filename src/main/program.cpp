@@ -1,34 +1,64 @@
 #include "main/program.hpp"
 
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "core/fatal.hpp"
+#include "core/platform.hpp"
+#include "core/units.hpp"
 
 namespace veldra {
 
 void run_model() {
-  std::ifstream control("vd_con.npt");
-  if (!control) fatal_input("Fatal error: unit 10, file \"vd_con.npt\": the file cannot be opened");
+  // Until the control-file reader is in place, a run opens the control file
+  // and ends.
+  open_unit(kControlFileUnit, "vd_con.npt", OpenMode::read, OpenStatus::old);
 }
 
+namespace {
+
+void print_report(std::string_view report) {
+  if (report.empty()) return;
+  std::fwrite(report.data(), 1, report.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+// The end of a fatal run: the report, then every unit flushed and closed (a
+// failure there is reported too, but the first status stands).
+int finish_fatal(int status, std::string_view report) {
+  print_report(report);
+  try {
+    close_all_units();
+  } catch (const FatalError& e) {
+    print_report(e.report());
+  } catch (const std::exception& e) {
+    print_report(std::string("Fatal error: ") + e.what());
+  }
+  return status;
+}
+
+}  // namespace
+
 int program_main() {
+  install_interrupt_handlers();
+  raise_open_file_limit();
+  int status = kExitNormal;
   try {
     run_model();
+    close_all_units();
   } catch (const FatalError& e) {
-    if (!e.report().empty()) {
-      std::fputs(e.what(), stderr);
-      std::fputc('\n', stderr);
-    }
-    std::fflush(stdout);
-    return e.status();
+    status = finish_fatal(e.status(), e.report());
   } catch (const std::bad_alloc&) {
-    std::fputs("Fatal error: insufficient memory\n", stderr);
-    return kExitInputOutput;
+    status = finish_fatal(kExitInputOutput, "Fatal error: insufficient memory");
+  } catch (const std::exception& e) {
+    status = finish_fatal(kExitInputOutput, std::string("Fatal error: ") + e.what());
   }
   std::fflush(stdout);
-  return kExitNormal;
+  return status;
 }
 
 }  // namespace veldra
