@@ -16,7 +16,7 @@ constexpr std::size_t kMaxSignificant = 100;
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool has_tab(std::string_view field) {
-  return std::memchr(field.data(), '\t', field.size()) != nullptr;
+  return !field.empty() && std::memchr(field.data(), '\t', field.size()) != nullptr;
 }
 
 std::string shown_field(std::string_view field) {

@@ -99,6 +99,7 @@ void check_text_field(const Unit& unit, std::string_view chars, int first_column
 template <int N>
 Text<N> field_text(const Unit& unit, std::string_view line, int first_column) {
   std::string_view chars = field_chars(line, first_column, N);
+  if (chars.empty()) return Text<N>();
   check_text_field(unit, chars, first_column, N);
   return Text<N>(chars);
 }

@@ -129,6 +129,7 @@ class Unit {
 
   static long count_line_ends(std::string_view text) {
     long n = 0;
+    if (text.empty()) return 0;
     const char* p = text.data();
     const char* e = p + text.size();
     while ((p = static_cast<const char*>(std::memchr(p, '\n', e - p))) != nullptr) {
