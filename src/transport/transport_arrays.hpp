@@ -1,0 +1,82 @@
+// Work storage of the scalar transport: the interpolation coefficient tables of the face
+// values, the face fluxes and per-face weights, the implicit vertical system, and the four
+// field views through which a caller names the quantity being transported.
+//
+// Horizontal tables carry the flow direction (1: velocity >= 0, 2: negative) as their third
+// index; vertical tables carry it as their second index and the waterbody as their third.
+// A stencil's three cells are stored left, middle, right in order of increasing index.
+#pragma once
+
+#include "core/array.hpp"
+
+namespace veldra {
+
+// Fields bound by the caller before the transport entries run, each NLAY x NSEG
+// (for heat: TOLD, T2, TSSHEAT and slice 1 of CEXTSRC; for constituent LCN: its slices
+// of CONCOLD, CONCNEW, CEXTSRC and CKINSRC).
+inline Array<double, 2> TRQOLD;  // the quantity at the old time level
+inline Array<double, 2> TRQNEW;  // the new-level result
+inline Array<double, 2> TRQEXT;  // external source/sink, quantity x m^3/s
+inline Array<double, 2> TRQKIN;  // kinetic source, quantity per second
+
+// Horizontal coefficient tables
+inline Array<double, 2> HDXFACE;  // NLAY x NSEG: centre distance of face I, m
+inline Array<double, 3> HLINUW;   // NLAY x NSEG x 2: linear weight of the upwind cell
+inline Array<double, 3> HLINDN;   // NLAY x NSEG x 2: linear weight of the downwind cell
+inline Array<double, 3> HDXCSQ;   // NLAY x NSEG x 2: upwind cell length squared
+inline Array<double, 3> HDENL;    // NLAY x NSEG x 2: quadratic denominators, left cell
+inline Array<double, 3> HDENM;    // NLAY x NSEG x 2: middle cell
+inline Array<double, 3> HDENR;    // NLAY x NSEG x 2: right cell
+inline Array<double, 3> HGRDL;    // NLAY x NSEG x 2: face-gradient numerators, left cell
+inline Array<double, 3> HGRDM;    // NLAY x NSEG x 2: middle cell
+inline Array<double, 3> HGRDR;    // NLAY x NSEG x 2: right cell
+inline Array<double, 3> HDIFL;    // NLAY x NSEG x 2: diffusive gradient weights, left cell
+inline Array<double, 3> HDIFM;    // NLAY x NSEG x 2: middle cell
+inline Array<double, 3> HDIFR;    // NLAY x NSEG x 2: right cell
+inline Array<double, 1> HULTRAT;  // NSEG: limiter gradient ratio
+inline Array<double, 1> HCURVL;   // NSEG: limiter curvature weights, left
+inline Array<double, 1> HCURVM;   // NSEG: middle
+inline Array<double, 1> HCURVR;   // NSEG: right
+
+// Vertical coefficient tables
+inline Array<double, 2> VDZFACE;  // NLAY x NWBOD: centre distance of vertical face K, m
+inline Array<double, 3> VLINUW;   // NLAY x 2 x NWBOD
+inline Array<double, 3> VLINDN;   // NLAY x 2 x NWBOD
+inline Array<double, 3> VDZCSQ;   // NLAY x 2 x NWBOD
+inline Array<double, 3> VDENL;    // NLAY x 2 x NWBOD
+inline Array<double, 3> VDENM;    // NLAY x 2 x NWBOD
+inline Array<double, 3> VDENR;    // NLAY x 2 x NWBOD
+inline Array<double, 3> VGRDL;    // NLAY x 2 x NWBOD
+inline Array<double, 3> VGRDM;    // NLAY x 2 x NWBOD
+inline Array<double, 3> VGRDR;    // NLAY x 2 x NWBOD
+inline Array<double, 2> VULTRAT;  // NLAY x NWBOD: limiter gradient ratio
+inline Array<double, 2> VCURVL;   // NLAY x NWBOD: limiter curvature weights
+inline Array<double, 2> VCURVM;   // NLAY x NWBOD
+inline Array<double, 2> VCURVR;   // NLAY x NWBOD
+
+// Face fluxes and per-face weights, NLAY x NSEG (the horizontal face flux is TRANSCELL)
+inline Array<double, 2> VFACEFLUX;  // explicit vertical advective transport through the bottom face
+inline Array<double, 2> HDWL;       // diffusive weights of the current face
+inline Array<double, 2> HDWM;
+inline Array<double, 2> HDWR;
+inline Array<double, 2> HAWL;  // face-value weights, horizontal
+inline Array<double, 2> HAWM;
+inline Array<double, 2> HAWR;
+inline Array<double, 2> VAWL;  // face-value weights, vertical
+inline Array<double, 2> VAWM;
+inline Array<double, 2> VAWR;
+
+// Implicit vertical system
+inline Array<double, 2> TRIA;     // NLAY x NSEG: sub-diagonal
+inline Array<double, 2> TRIB;     // NLAY x NSEG: diagonal
+inline Array<double, 2> TRIC;     // NLAY x NSEG: super-diagonal
+inline Array<double, 2> TRIBETA;  // NLAY x NSEG: eliminated diagonal
+inline Array<double, 2> TRIRHS;   // NLAY x NSEG: right-hand side of the sweep
+inline Array<double, 1> TRIG;     // NLAY: eliminated right-hand side of the column
+
+// Creates the work arrays from NLAY, NSEG and NWBOD and zeroes the face fluxes (TRANSCELL
+// included), the per-face weights and the implicit system; the coefficient tables are left
+// for transport_interpolation_coefficients.
+void allocate_transport_arrays();
+
+}  // namespace veldra
