@@ -20,6 +20,12 @@ constexpr int kMaxWidth = 9999;     // w and m
 constexpr int kMaxDecimals = 999;   // d
 constexpr int kMaxExponent = 9;     // e
 constexpr int kMaxDepth = 32;       // nesting of groups
+// Elements processed in one pass through a format (repeats expanded): a
+// bound on the work of one pass, which a few nested repeat counts could
+// otherwise make endless.
+constexpr std::uint64_t kMaxSteps = 10'000'000;
+// The longest text one write may produce.
+constexpr std::size_t kMaxWriteChars = std::size_t{1} << 30;
 
 // Room for the longest fixed-form number: 309 integer digits of DBL_MAX, the
 // point and kMaxDecimals decimals, a sign and an exponent.
@@ -365,6 +371,34 @@ class FormatParser {
     for (const Pending& p : pending_)
       f_.ops_[p.op].literal = std::string_view(f_.literals_.get() + p.offset, p.length);
 
+    // The work of one pass, with every repeat expanded.
+    std::uint64_t sums[kMaxDepth + 1] = {0};
+    int depth = 0;
+    auto add = [&](std::uint64_t n) { sums[depth] = std::min(sums[depth] + n, kMaxSteps + 1); };
+    for (const Op& op : f_.ops_) {
+      switch (op.code) {
+        case Code::group_begin:
+          sums[++depth] = 0;
+          break;
+        case Code::group_end: {
+          std::uint64_t inner = sums[depth--];
+          add(std::min(inner * static_cast<std::uint64_t>(f_.ops_[op.jump].repeat), kMaxSteps + 1) + 2);
+          break;
+        }
+        case Code::data:
+        case Code::literal:
+        case Code::slash:
+          add(static_cast<std::uint64_t>(op.repeat));
+          break;
+        default:
+          add(1);
+          break;
+      }
+    }
+    if (sums[0] > kMaxSteps)
+      fail(0, "one pass through it takes more than " + std::to_string(kMaxSteps) +
+                  " elements with its repeats expanded");
+
     f_.reversion_ = last_top_group_;
     for (std::size_t k = f_.reversion_; k < f_.ops_.size(); ++k)
       if (f_.ops_[k].code == Code::data) f_.reversion_has_data_ = true;
@@ -410,7 +444,7 @@ const Format& Format::get(std::string_view text) {
 class FormatRun {
  public:
   FormatRun(const Format& f, const FormatItems& items, std::string& out)
-      : f_(f), items_(items), out_(out), record_(out.size()) {}
+      : f_(f), items_(items), out_(out), start_(out.size()), record_(out.size()) {}
 
   bool run() {
     using Code = Format::Op::Code;
@@ -540,6 +574,7 @@ class FormatRun {
   // filling any skipped columns with blanks.
   void put(const char* p, std::size_t n) {
     std::size_t at = record_ + pos_;
+    check_size(at + n);
     if (out_.size() < at) out_.resize(at, ' ');
     std::size_t over = std::min(n, out_.size() - at);
     std::memcpy(out_.data() + at, p, over);
@@ -549,6 +584,7 @@ class FormatRun {
 
   void fill(char c, std::size_t n) {
     std::size_t at = record_ + pos_;
+    check_size(at + n);
     if (out_.size() < at) out_.resize(at, ' ');
     std::size_t over = std::min(n, out_.size() - at);
     std::memset(out_.data() + at, c, over);
@@ -563,7 +599,16 @@ class FormatRun {
     put(s);
   }
 
+  // A write stays within kMaxWriteChars, so that a format with large
+  // repeat counts and columns cannot exhaust the memory.
+  void check_size(std::size_t end) const {
+    if (end - start_ > kMaxWriteChars)
+      fatal_input("Fatal error: format " + quoted(f_.text_) + ": one write would produce more than " +
+                  std::to_string(kMaxWriteChars) + " characters");
+  }
+
   void end_record() {
+    check_size(out_.size() + 1);
     out_.push_back('\n');
     record_ = out_.size();
     pos_ = 0;
@@ -836,6 +881,7 @@ class FormatRun {
   const Format& f_;
   const FormatItems& items_;
   std::string& out_;
+  std::size_t start_;  // where this write's text begins in out_
   std::size_t record_;
   std::size_t pos_ = 0;
   std::size_t chunk_ = 0;

@@ -316,6 +316,9 @@ TEST(Format, InvalidTextsAreReported) {
   std::string deep(40, '(');
   deep += "I3" + std::string(40, ')');
   expect_fatal("nested too deeply", [&] { Format::compile(deep); });
+  // Nested repeat counts that would take endlessly long in one pass.
+  expect_fatal("more than 10000000 elements", [] { Format::compile("(99999(99999(1X)),I3)"); });
+  EXPECT_NO_THROW(Format::compile("(1000(1000F10.3))"));
   // An invalid text is not cached: it fails again.
   expect_fatal("invalid format", [] { Format::get("(I)"); });
   expect_fatal("invalid format", [] { Format::get("(I)"); });
