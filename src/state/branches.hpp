@@ -54,7 +54,7 @@ inline Array<bool, 1> DTRON;      // NBRAN
 // Branch inflow
 inline Array<double, 1> QIN;        // NBRAN: inflow, m^3/s
 inline Array<double, 1> TIN;        // NBRAN: inflow temperature, degC
-inline Array<double, 2> CIN;        // NCONST x NBRAN: inflow concentrations, NCONST x NBRAN
+inline Array<double, 2> CIN;        // NCONST x NBRAN: inflow concentrations
 inline Array<double, 1> QINREAD;    // NBRAN: inflow as read
 inline Array<double, 1> TINREAD;    // NBRAN: inflow temperature as read
 inline Array<double, 2> CINREAD;    // NCONST x NBRAN: inflow concentrations as read
@@ -88,8 +88,8 @@ inline Array<double, 1> ELUH;     // NBRAN: upstream water-surface elevation, m
 inline Array<double, 1> ELDH;     // NBRAN: downstream water-surface elevation, m
 inline Array<double, 2> UHTPROF;  // NLAY x NBRAN: upstream temperature profile
 inline Array<double, 2> DHTPROF;  // NLAY x NBRAN: downstream temperature profile
-inline Array<double, 3> UHCPROF;  // NLAY x NCONST x NBRAN: upstream concentration profiles, NLAY x NCONST x NBRAN
-inline Array<double, 3> DHCPROF;  // NLAY x NCONST x NBRAN: downstream concentration profiles, NLAY x NCONST x NBRAN
+inline Array<double, 3> UHCPROF;  // NLAY x NCONST x NBRAN: upstream concentration profiles
+inline Array<double, 3> DHCPROF;  // NLAY x NCONST x NBRAN: downstream concentration profiles
 
 // Boundary-face fluxes (face values of the step; the JOIN arrays hold them times DLT)
 inline Array<double, 2> QUPFACE;   // NLAY x NBRAN

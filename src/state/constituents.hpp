@@ -72,7 +72,7 @@ inline Array<double, 2> CONSTINIT;  // NCONST x NWBOD: initial concentration: >=
 inline Array<bool, 2> CINITSWA;     // NCONST x NWBOD: uniform initial value
 inline Array<bool, 2> CINITSWB;     // NCONST x NWBOD: initial value from the vertical-profile file
 inline Array<bool, 2> CINITSWC;     // NCONST x NWBOD: initial value from the longitudinal-profile file
-inline Array<double, 3> CONCPROF0;  // NLAY x NCONST x NWBOD: vertical constituent profiles, NLAY x NCONST x NWBOD
+inline Array<double, 3> CONCPROF0;  // NLAY x NCONST x NWBOD: vertical constituent profiles
 inline Array<Word, 2> CONSTWBSW;    // NCONST x NWBOD: "      ON": the constituent is written in the waterbody's outputs
 inline Array<bool, 2> CONPRINTWB;   // NCONST x NWBOD
 

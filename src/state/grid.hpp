@@ -61,6 +61,9 @@ inline Array<bool, 1>& WBFLAT = FLATWB;  // the same array as FLATWB
 
 // Elevation walk of sloped waterbodies
 inline Array<int, 1> ELEVDONE;  // NBRAN: 1 once the branch's elevations are set
+inline int NBRELEV = 0;         // branches of the waterbody marked done so far
+inline int ELEVFROMUP = 0;      // 1 when the next walk starts upstream and runs downstream
+inline int ELEVFROMIN = 0;      // 1 when the next walk starts at an inner junction segment
 
 // Grid statistics
 inline double LAYHMIN = 0.0;    // smallest layer thickness of the grid, m

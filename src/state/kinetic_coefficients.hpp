@@ -66,7 +66,7 @@ inline Array<bool, 2> EPIPRINTWB;  // NWBOD x NEPIM
 inline Array<bool, 2> EPIINITSWA;  // NWBOD x NEPIM: uniform initial value
 inline Array<bool, 2> EPIINITSWB;  // NWBOD x NEPIM: initial value from the vertical-profile file
 inline Array<bool, 2> EPIINITSWC;  // NWBOD x NEPIM: initial value from the longitudinal-profile file
-inline Array<double, 3> EPIPROF0;  // NLAY x NWBOD x NEPIG: vertical epiphyton profiles, NLAY x NWBOD x NEPIG
+inline Array<double, 3> EPIPROF0;  // NLAY x NWBOD x NEPIG: vertical epiphyton profiles
 
 // Epiphyton coefficients (NEPIM)
 inline Array<double, 1> EPIGMAX;   // NEPIM: maximum growth rate
@@ -191,7 +191,7 @@ inline Array<bool, 1> SEDVPRFWB;                // NWBOD: initial sediment from 
 inline Array<bool, 1>& SEDINITSWB = SEDVPRFWB;  // the same array as SEDVPRFWB
 inline Array<bool, 1> SEDLPRFWB;                // NWBOD: initial sediment from the longitudinal-profile file
 inline Array<bool, 1>& SEDINITSWC = SEDLPRFWB;  // the same array as SEDLPRFWB
-inline Array<double, 2> SEDPROF0;               // NLAY x NWBOD: vertical sediment profile, NLAY x NWBOD
+inline Array<double, 2> SEDPROF0;               // NLAY x NWBOD: vertical sediment profile
 inline Array<double, 1> SODSEG;                 // NSEG: sediment oxygen demand of each segment, g/m^2 per day
 inline Array<double, 1> SODRATE;                // NSEG
 

@@ -48,7 +48,7 @@ inline Array<int, 1> TRKTOP;     // NSINKA: top layer of the inflow
 inline Array<int, 1> TRKBOT;     // NSINKA: bottom layer of the inflow
 inline Array<double, 1> QTR;     // NSINKA: inflow, m^3/s
 inline Array<double, 1> TTR;     // NSINKA: temperature, degC
-inline Array<double, 2> CTR;     // NCONST x NSINKA: concentrations, NCONST x NSINKA
+inline Array<double, 2> CTR;     // NCONST x NSINKA: concentrations
 inline Array<double, 2> TRQLAY;  // NLAY x NSINKA: inflow per layer, m^3/s
 inline bool ANYTRIB = false;     // the model has tributaries (appended ones included)
 inline int NTRTOT = 0;           // tributaries of the current pass
@@ -151,7 +151,7 @@ inline Array<double, 1> GATEGASA;    // NGATE
 inline Array<double, 1> GATEGASB;    // NGATE
 inline Array<double, 1> GATEGASC;    // NGATE
 inline Array<double, 1> GATEFLOW;    // NGATE: flow of the step, m^3/s
-inline Array<bool, 2> GATEWDSW;      // NSINKB x NGATE: NSINKB x NGATE
+inline Array<bool, 2> GATEWDSW;      // NSINKB x NGATE: gas mark per withdrawal slot and gate
 inline bool ANYGATE = false;
 
 // Spillways (NSPILL)
@@ -184,7 +184,7 @@ inline Array<double, 1> SPILLGASA;    // NSPILL
 inline Array<double, 1> SPILLGASB;    // NSPILL
 inline Array<double, 1> SPILLGASC;    // NSPILL
 inline Array<double, 1> SPILLFLOW;    // NSPILL: flow of the step, m^3/s
-inline Array<bool, 2> SPILLWDSW;      // NSINKB x NSPILL: NSINKB x NSPILL
+inline Array<bool, 2> SPILLWDSW;      // NSINKB x NSPILL: gas mark per withdrawal slot and spillway
 inline bool ANYSPILL = false;
 inline double GASBELOW = 0.0;         // result of the last dissolved-gas computation
 

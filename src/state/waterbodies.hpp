@@ -41,7 +41,7 @@ inline Array<bool, 1> VPRFWB;               // NWBOD: the waterbody reads its ve
 inline Array<bool, 1>& VPRON = VPRFWB;      // the same array as VPRFWB
 inline Array<bool, 1> LPRFWB;               // NWBOD: the waterbody reads its longitudinal-profile file
 inline Array<bool, 1>& LPRON = LPRFWB;      // the same array as LPRFWB
-inline Array<double, 2> TPROF0;             // NLAY x NWBOD: vertical temperature profile, NLAY x NWBOD
+inline Array<double, 2> TPROF0;             // NLAY x NWBOD: vertical temperature profile
 
 // Processes
 inline Array<Word, 1> WBSW15A;     // NWBOD: "      ON": volume balance
