@@ -1549,7 +1549,27 @@ InputFile geometry_file(const ModelInput& m, int w) {
 
   skipped(f, m.poisoned, 1, "GEOMETRY", "Geometry of waterbody " + std::to_string(w));
   block("SEGLEN", "Segment lengths, m", len);
-  block("ELWS", "Initial water-surface elevations, m", per_segment(surface, wb.water_surface_at));
+  // On sloped branches the default surface rises upstream with the bottom:
+  // by the branch's sine times the distance from the centre of its last
+  // segment (rounded to what the field holds).
+  std::vector<double> elws = per_segment(surface, wb.water_surface_at);
+  if (is_auto(wb.water_surface)) {
+    for (int b = L.brfirst[static_cast<std::size_t>(w - 1)];
+         b <= L.brlast[static_cast<std::size_t>(w - 1)]; ++b) {
+      const double slope = r.br(b).slope;
+      if (slope == 0.0) continue;
+      const double sine = std::sin(std::atan(slope));
+      int u = L.useg[static_cast<std::size_t>(b - 1)], d = L.dseg[static_cast<std::size_t>(b - 1)];
+      double dist = 0.0;
+      for (int i = d + 1; i >= u - 1; --i) {
+        if (i < d && i >= u)
+          dist += 0.5 * (seglen[static_cast<std::size_t>(i)] + seglen[static_cast<std::size_t>(i + 1)]);
+        if (wb.water_surface_at.count(i) == 0)
+          elws[static_cast<std::size_t>(i - first)] = round_for_field(surface + sine * dist);
+      }
+    }
+  }
+  block("ELWS", "Initial water-surface elevations, m", elws);
   block("SEGORIENT", "Segment orientations, rad", per_segment(wb.orientation, wb.orientation_at));
   block("SEGFRIC", "Bottom friction", per_segment(friction, wb.friction_at));
   block("HLAY", "Layer thicknesses, m", h);

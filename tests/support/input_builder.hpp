@@ -273,8 +273,10 @@ struct WaterbodyInput {
   std::vector<double> layer_thickness;  // HLAY(1..NLAY); size NLAY when given
   CrossSection cross_section;
   // ELWS of every segment; AUTO: the middle of the layer that holds the
-  // level bottom + 75 % of the depth of layers 2 to NLAY - 1 (a level
-  // surface: a sloped waterbody should set its own).
+  // level bottom + 75 % of the depth of layers 2 to NLAY - 1, raised on a
+  // sloped branch by its sine times the distance upstream from the centre
+  // of its last segment (parallel to the bottom of the reference branch;
+  // other sloped branches should set their own).
   double water_surface = AUTO;
   std::map<int, double> water_surface_at;  // by segment number
   double orientation = 0.0;                // SEGORIENT of every segment

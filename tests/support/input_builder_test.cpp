@@ -320,6 +320,19 @@ TEST(InputBuilder, GeometryFileLayout) {
   EXPECT_EQ(read_real(field(g.line(g.data_line("ELWS")), 1)), 117.5);
 }
 
+TEST(InputBuilder, SlopedSurfaceFollowsTheBottom) {
+  ModelInput m;
+  m.branches[0].segments = 3;
+  m.branches[0].slope = 0.001;
+  InputFile g = geometry_file(m, 1);
+  const std::string& l = g.line(g.data_line("ELWS"));
+  // Segments 1 to 5: 2000, 2000, 1000, 0 and 0 m upstream of segment 4.
+  const double sine = std::sin(std::atan(0.001));
+  const double expect[] = {107.5 + 2000 * sine, 107.5 + 2000 * sine, 107.5 + 1000 * sine,
+                           107.5, 107.5};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(read_real(field(l, 8 * i + 1)), expect[i], 1e-5) << i;
+}
+
 TEST(InputBuilder, EditingAndWritingFiles) {
   ModelInput m;
   InputFile f = control_file(m);
