@@ -1,0 +1,37 @@
+// The start-up stages of a run, in the order run_startup() calls them:
+//   read_control_dimensions()        cards 1 to 5           (control_dimensions.cpp)
+//   allocate_model_storage()         arrays and views       (state/storage.cpp)
+//   zero_model_arrays()              start-up zeroing       (state/storage.cpp)
+//   number_file_units()              geometry/profile/graph units
+//   read_control_file()              cards 6 to 163         (control_file.cpp)
+//   read_geometry_files()            one file per waterbody
+//   number_output_units()            output, station and withdrawal-output units
+//   read_graph_file()                "graph.npt"
+//   set_initial_condition_switches() restart and constituent switches, initial sources
+//
+// The stages declared here are defined by their own source files. Until a
+// stage exists, src/main/startup_pending.cpp holds an empty stand-in for it
+// so that the program links; whoever adds a stage deletes its stand-in there
+// (and the file once it is empty).
+#pragma once
+
+namespace veldra {
+
+// Runs the start-up stages above, in order.
+void run_startup();
+
+// Reads the geometry file of every waterbody.
+void read_geometry_files();
+
+// Numbers the units of every per-waterbody output file, time-series station
+// and withdrawal-output segment, from NEXTUNIT on.
+void number_output_units();
+
+// Reads the graph file and derives the constituent label and unit texts.
+void read_graph_file();
+
+// Derives the restart and constituents switches and classifies every initial
+// value by its source.
+void set_initial_condition_switches();
+
+}  // namespace veldra
