@@ -1168,9 +1168,12 @@ class ControlFileBuilder {
   }
 };
 
-// Skipped lines of the geometry and graph files.
-void skipped(InputFile& f, bool poisoned, int k, const std::string& id, const std::string& text) {
-  f.add(poisoned ? poison_line(k, id) : text);
+// Skipped lines of the geometry and graph files. The poisoned mode leaves
+// these files as they are: only the control file's header lines and label
+// fields are poisoned.
+void skipped(InputFile& f, bool /*poisoned*/, int /*k*/, const std::string& /*id*/,
+             const std::string& text) {
+  f.add(text);
 }
 
 void values_10(InputFile& f, const std::vector<double>& v) {

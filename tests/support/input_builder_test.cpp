@@ -274,22 +274,14 @@ TEST(InputBuilder, PoisonedFilesDifferOnlyInHeadersAndLabels) {
     }
   }
 
-  // Geometry and graph files: only their skipped lines change.
+  // Geometry and graph files have no label fields: poisoning leaves them as
+  // they are.
   for (auto make : {std::function<InputFile(const ModelInput&)>(
                         [](const ModelInput& x) { return geometry_file(x, 2); }),
                     std::function<InputFile(const ModelInput&)>(graph_file)}) {
     InputFile g = make(m), h = make(p);
     ASSERT_EQ(g.line_count(), h.line_count());
-    int differing = 0;
-    for (int n = 1; n <= g.line_count(); ++n) differing += g.line(n) != h.line(n);
-    int skipped = 1;  // line 1 of the geometry file, or the extra line of table 1
-    for (const auto& [id, s] : g.cards) {
-      skipped += s.header_lines;
-      for (int n = s.first_data; n < s.first_data + s.data_lines; ++n)
-        EXPECT_EQ(g.line(n), h.line(n)) << g.name << " " << n;
-    }
-    if (g.name == "graph.npt") skipped -= 1;
-    EXPECT_EQ(differing, skipped) << g.name;
+    for (int n = 1; n <= g.line_count(); ++n) EXPECT_EQ(g.line(n), h.line(n)) << g.name << " " << n;
   }
 }
 
