@@ -6,7 +6,6 @@
 namespace veldra {
 
 void read_geometry_files() {}             // PENDING: geometry files
-void number_output_units() {}             // PENDING: output unit numbering
 void read_graph_file() {}                 // PENDING: graph file
 void set_initial_condition_switches() {}  // PENDING: initial-condition switches
 
