@@ -39,16 +39,27 @@ inline Array<double, 2>& TOPOANG = TOPOANGLE;  // the same array as TOPOANGLE
 inline Array<double, 1> SHADEAZ;               // 18: azimuth of each sector, rad
 inline Array<double, 1>& SECTORAZ = SHADEAZ;   // the same array as SHADEAZ
 inline Array<double, 1> SHADESEG01;            // NSEG
+inline Array<double, 1>& SHADEIN = SHADESEG01;       // the same array: shade factor as read (negative: computed each step)
 inline Array<double, 1> SHADESEG02;            // NSEG
+inline Array<double, 1>& VEGTOPL = SHADESEG02;       // the same array: top elevation of the left-bank vegetation, m
 inline Array<double, 1> SHADESEG03;            // NSEG
+inline Array<double, 1>& VEGTOPR = SHADESEG03;       // the same array: top elevation of the right-bank vegetation, m
 inline Array<double, 1> SHADESEG04;            // NSEG
+inline Array<double, 1>& VEGDISTL = SHADESEG04;      // the same array: distance of the left-bank vegetation from the centre line, m
 inline Array<double, 1> SHADESEG05;            // NSEG
+inline Array<double, 1>& VEGDISTR = SHADESEG05;      // the same array: distance of the right-bank vegetation from the centre line, m
 inline Array<double, 1> SHADESEG06;            // NSEG
+inline Array<double, 1>& VEGDENSLIN = SHADESEG06;    // the same array: left-bank vegetation shade factor, leaf season
 inline Array<double, 1> SHADESEG07;            // NSEG
+inline Array<double, 1>& VEGDENSLOUT = SHADESEG07;   // the same array: left-bank vegetation shade factor, other days
 inline Array<double, 1> SHADESEG08;            // NSEG
+inline Array<double, 1>& VEGDENSRIN = SHADESEG08;    // the same array: right-bank vegetation shade factor, leaf season
 inline Array<double, 1> SHADESEG09;            // NSEG
+inline Array<double, 1>& VEGDENSROUT = SHADESEG09;   // the same array: right-bank vegetation shade factor, other days
 inline Array<double, 1> SHADESEG10;            // NSEG
+inline Array<double, 1>& LEAFDAY1 = SHADESEG10;      // the same array: day of the year after which the leaf season begins
 inline Array<double, 1> SHADESEG11;            // NSEG
+inline Array<double, 1>& LEAFDAY2 = SHADESEG11;      // the same array: last day of the leaf season
 inline Array<double, 1> SHADEWB1;              // NWBOD
 inline Array<double, 1> SHADEWB2;              // NWBOD
 inline Array<double, 1> SHADEWB3;              // NWBOD
