@@ -118,13 +118,15 @@ bool single_real_descriptor(std::string_view text) {
 void check_hydro_format(const Unit& u, int q) {
   const std::string_view text = HQFMT(q).trimmed();
   const std::string refusal = "columns 45-53: number format HQFMT \"" + std::string(text) +
-                              "\" of hydrodynamic quantity " + std::to_string(q) +
-                              " is not a single real edit descriptor (F, E or G) of width 1 to "
-                              "10, such as \"(F10.3)\"";
+                              "\" is not a single real edit descriptor (F, E or G) of width 1 "
+                              "to 10, such as \"(F10.3)\"";
   try {
     Format::get(text);
   } catch (const FatalError& e) {
-    u.fail(refusal + " (" + std::string(e.report()) + ")");
+    std::string_view why = e.report();
+    constexpr std::string_view prefix = "Fatal error: ";
+    if (why.substr(0, prefix.size()) == prefix) why.remove_prefix(prefix.size());
+    u.fail(refusal + " (" + std::string(why) + ")");
   }
   if (!single_real_descriptor(text)) u.fail(refusal);
 }
