@@ -16,11 +16,9 @@
 // reader deletes its stand-in there (and the file once it is empty).
 #pragma once
 
-namespace veldra {
+#include "main/control_dimensions.hpp"  // read_control_dimensions(): cards 1 to 5
 
-// Cards 1 to 5: start CPU time, opens unit 10, title lines, dimension counts,
-// then the constituent index layout.
-void read_control_dimensions();
+namespace veldra {
 
 // Cards 6 to 163, then closes unit 10.
 void read_control_file();

@@ -1,0 +1,191 @@
+// Helpers shared by the control-card readers: the card layouts (header lines,
+// one line per item, lists of values nine to a line, per-item sublists), the
+// naming of the card and item in every report, and the range checks that
+// refuse a value with a report naming card, item and value.
+//
+// Fields are read with the helpers of core/fields.hpp. Every data line starts
+// with an 8-column label field that is never read; values follow in 8-column
+// fields from column 9 (field k starts in column 8k + 1).
+#pragma once
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/fields.hpp"
+#include "core/text.hpp"
+#include "core/units.hpp"
+#include "state/dimensions.hpp"
+
+namespace veldra::cards {
+
+inline constexpr int kHeaderLines = 2;
+
+// First column of field k (1-based) of a data line with a label field.
+constexpr int col(int k) { return kLabelWidth + (k - 1) * kFieldWidth + 1; }
+
+inline Unit& control_unit() { return unit(kControlFileUnit); }
+
+// ---- values in reports
+
+inline std::string show(int v) { return std::to_string(v); }
+inline std::string show(double v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  if (ec != std::errc()) return "?";
+  return std::string(buf, end);
+}
+
+// "NAME = value"
+template <class T>
+std::string named(std::string_view name, T v) {
+  std::string s(name);
+  s += " = ";
+  s += show(v);
+  return s;
+}
+
+// ---- refusals (fatal input reports at the unit's current line)
+
+[[noreturn]] inline void refuse(const Unit& u, std::string_view what) { u.fail(what); }
+
+inline void check_not_negative(const Unit& u, std::string_view name, int v) {
+  if (v < 0) refuse(u, named(name, v) + ": a count cannot be negative");
+}
+
+// A count that fills a list of at most `limit` entries.
+inline void check_at_most(const Unit& u, std::string_view name, int v,
+                          std::string_view limit_name, int limit) {
+  if (v > limit)
+    refuse(u, named(name, v) + " exceeds " + named(limit_name, limit));
+}
+
+// A segment number of the grid: 1 to NSEG.
+inline void check_segment(const Unit& u, std::string_view name, int v) {
+  if (v < 1 || v > NSEG)
+    refuse(u, named(name, v) + " is not a segment of the grid (1 to " + named("NSEG", NSEG) +
+                  ")");
+}
+
+// A segment number, or 0 for none.
+inline void check_segment_or_none(const Unit& u, std::string_view name, int v) {
+  if (v != 0 && (v < 1 || v > NSEG))
+    refuse(u, named(name, v) + " is neither 0 (none) nor a segment of the grid (1 to " +
+                  named("NSEG", NSEG) + ")");
+}
+
+// A layer number of the grid: 1 to NLAY.
+inline void check_layer(const Unit& u, std::string_view name, int v) {
+  if (v < 1 || v > NLAY)
+    refuse(u, named(name, v) + " is not a layer of the grid (1 to " + named("NLAY", NLAY) +
+                  ")");
+}
+
+// ---- card layouts
+
+// One line per item: skips the header lines, then calls fn(i, line) for
+// i = 1 .. n with the context naming "<kind> i" while the line is read and
+// used; a count n <= 0 skips one data line.
+template <class Fn>
+void read_item_lines(Unit& u, ReadContext& ctx, int n, std::string_view kind, Fn&& fn) {
+  u.skip_lines(kHeaderLines);
+  if (n <= 0) {
+    u.read_line();
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    ctx.item(kind, i);
+    std::string_view line = u.read_line();
+    fn(i, line);
+  }
+  ctx.item(std::string_view());
+}
+
+// The lines of a list of n values, nine to a line after the label field
+// (without header lines): fn(i, line, column) for i = 1 .. n. Each line is
+// read with the context naming "<kind> i" of its first value (or
+// "<prefix>, <kind> i" when a prefix is given); fn may name each value's item
+// with name_item. A count n <= 0 skips one line.
+template <class Fn>
+void read_list_lines(Unit& u, ReadContext& ctx, int n, std::string_view kind, Fn&& fn,
+                     std::string_view prefix = {}) {
+  auto name_item = [&](int i) {
+    if (kind.empty()) return;
+    std::string s;
+    if (!prefix.empty()) {
+      s.assign(prefix);
+      s += ", ";
+    }
+    s += kind;
+    s += ' ';
+    s += std::to_string(i);
+    ctx.item(s);
+  };
+  if (n <= 0) {
+    if (!prefix.empty()) ctx.item(prefix);
+    u.read_line();
+    return;
+  }
+  int i = 1;
+  while (i <= n) {
+    name_item(i);
+    std::string_view line = u.read_line();
+    int column = kLabelWidth + 1;
+    for (int k = 0; k < kValuesPerLine && i <= n; ++k, ++i, column += kFieldWidth) {
+      name_item(i);
+      fn(i, line, column);
+    }
+  }
+}
+
+// A list of n values with its own header lines, into out(1..n); check(i, v)
+// is called for each value while its line is current. The context names
+// "<kind> i" for each value.
+template <class Check>
+void read_int_list_card(Unit& u, ReadContext& ctx, int n, const Array<int, 1>& out,
+                        std::string_view kind, Check&& check) {
+  check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
+  u.skip_lines(kHeaderLines);
+  read_list_lines(u, ctx, n, kind, [&](int i, std::string_view line, int column) {
+    int v = field_int(u, line, column);
+    check(i, v);
+    out(i) = v;
+  });
+  ctx.item(std::string_view());
+}
+
+template <class Check>
+void read_real_list_card(Unit& u, ReadContext& ctx, int n, const Array<double, 1>& out,
+                         std::string_view kind, Check&& check) {
+  check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
+  u.skip_lines(kHeaderLines);
+  read_list_lines(u, ctx, n, kind, [&](int i, std::string_view line, int column) {
+    double v = field_real(u, line, column);
+    check(i, v);
+    out(i) = v;
+  });
+  ctx.item(std::string_view());
+}
+
+inline void read_int_list_card(Unit& u, ReadContext& ctx, int n, const Array<int, 1>& out,
+                               std::string_view kind) {
+  read_int_list_card(u, ctx, n, out, kind, [](int, int) {});
+}
+
+inline void read_real_list_card(Unit& u, ReadContext& ctx, int n, const Array<double, 1>& out,
+                                std::string_view kind) {
+  read_real_list_card(u, ctx, n, out, kind, [](int, double) {});
+}
+
+inline void read_word_list_card(Unit& u, ReadContext& ctx, int n, const Array<Word, 1>& out,
+                                std::string_view kind) {
+  check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
+  u.skip_lines(kHeaderLines);
+  read_list_lines(u, ctx, n, kind, [&](int i, std::string_view line, int column) {
+    out(i) = field_word(u, line, column);
+  });
+  ctx.item(std::string_view());
+}
+
+}  // namespace veldra::cards
