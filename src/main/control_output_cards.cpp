@@ -30,16 +30,21 @@ using card_reading::value_column;
 
 int not_negative(int count) { return count < 0 ? 0 : count; }
 
-// A list of n segment numbers into out(1..n), each checked against the grid.
-void read_segment_list(Unit& u, int n, const Array<int, 1>& out, std::string_view name) {
+// A list of n segment numbers into out(1..n), each checked against the grid
+// while its line is current; name(i) names value i in a report ("TSSEG(2)").
+template <class Name>
+void read_segment_list(Unit& u, int n, const Array<int, 1>& out, Name&& name) {
   check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
   read_list_fields(u, n, kValuesPerLine, kLabelWidth, kFieldWidth,
                    [&](int i, std::string_view line, int column) {
                      int s = field_int(u, line, column);
-                     check_segment(u, std::string(name) + " entry " + std::to_string(i + 1), s,
-                                   NSEG);
+                     if (s < 1 || s > NSEG) check_segment(u, name(i + 1), s, NSEG);
                      out(i + 1) = s;
                    });
+}
+
+std::string element(std::string_view name, int i) {
+  return std::string(name) + "(" + std::to_string(i) + ")";
 }
 
 // Card 63: one word per branch.
@@ -136,7 +141,10 @@ void read_schedule_card(Unit& u, const ScheduleCard& c) {
   list("frequencies", [&](int w) { read_real_list(u, (*c.count)(w), c.freqs->slice(w)); });
   if (with_segments)
     list("segments", [&](int w) {
-      read_segment_list(u, (*c.segment_count)(w), c.segments->slice(w), c.segment_name);
+      read_segment_list(u, (*c.segment_count)(w), c.segments->slice(w), [&](int i) {
+        return std::string(c.segment_name) + "(" + std::to_string(i) + "," + std::to_string(w) +
+               ")";
+      });
     });
 }
 
@@ -145,6 +153,16 @@ void read_date_list_card(Unit& u, int card, int n, const Array<double, 1>& out) 
   ReadContext ctx(u, card);
   u.skip_lines(2);
   read_real_list(u, n, out);
+}
+
+// A station depth below zero names a layer that must hold water.
+void check_station_layer(Unit& u, ReadContext& ctx, int station, double depth) {
+  double k = std::trunc(-depth);
+  if (k >= 2.0 && k <= static_cast<double>(NLAY - 1)) return;
+  ctx.item("station", station);
+  u.fail(element("TSDEPTH", station) + " = " + card_reading::real_text(depth) + " names layer " +
+         card_reading::real_text(k) + ", not a layer of 2 to NLAY - 1 = " +
+         std::to_string(NLAY - 1));
 }
 
 // Cards 73 to 77: the time-series schedule and stations.
@@ -164,7 +182,10 @@ void read_time_series_cards(Unit& u) {
   {
     ReadContext ctx(u, 76);
     u.skip_lines(2);
-    read_segment_list(u, NTSOUT, TSSEG, "TSSEG");
+    read_segment_list(u, NTSOUT, TSSEG, [&](int i) {
+      ctx.item("station", i);
+      return element("TSSEG", i);
+    });
   }
   {
     // A negative depth names a fixed layer, its absolute value truncated.
@@ -173,13 +194,7 @@ void read_time_series_cards(Unit& u) {
     read_list_fields(u, NTSOUT, kValuesPerLine, kLabelWidth, kFieldWidth,
                      [&](int i, std::string_view line, int column) {
                        double d = field_real(u, line, column);
-                       if (d < 0.0) {
-                         double k = std::trunc(-d);
-                         if (k < 2.0 || k > static_cast<double>(NLAY - 1))
-                           u.fail("TSDEPTH entry " + std::to_string(i + 1) + " = " +
-                                  card_reading::real_text(d) + ": names a layer outside 2 to NLAY - 1 = " +
-                                  std::to_string(NLAY - 1));
-                       }
+                       if (d < 0.0) check_station_layer(u, ctx, i + 1, d);
                        TSDEPTH(i + 1) = d;
                      });
   }
@@ -203,7 +218,10 @@ void read_withdrawal_output_cards(Unit& u) {
   read_date_list_card(u, 80, NWDODATE, WDOFREQ);
   ReadContext ctx(u, 81);
   u.skip_lines(2);
-  read_segment_list(u, NSEGOUT, WDOSEG, "WDOSEG");
+  read_segment_list(u, NSEGOUT, WDOSEG, [&](int i) {
+    ctx.item("output segment", i);
+    return element("WDOSEG", i);
+  });
 }
 
 // Cards 82 to 84: restart output schedule and restart input word.
