@@ -3,6 +3,7 @@
 // ends before the last card.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "main/late_cards_fixture.hpp"
@@ -114,6 +115,49 @@ TEST(ControlFileNameCards, FileEndingBeforeTheLastCardIsRefused) {
   std::string report = refusal(m, f, "names_short");
   EXPECT_NE(report.find("line " + std::to_string(last) + ", card 163"), std::string::npos)
       << report;
+}
+
+// The whole file read by the start-up stages (cards 1 to 163 through the
+// control-file driver, from the working directory) leaves the same state of
+// cards 63 to 163 as reading them directly, and closes unit 10.
+TEST(ControlFileNameCards, DriverReadsTheSameState) {
+  ModelInput m = test::model_with(2, 2, 3, 8);
+  m.poisoned = true;
+  m.algae.resize(2);
+  m.epiphyton.resize(1);
+  m.epiphyton[0].compute = test::ON;
+  m.cbod.resize(1);
+  m.tributaries.resize(1);
+  m.constituents_word = test::ON;
+  m.kinetics_frequency = 4;
+  m.waterbodies[1].snapshot.word = test::ON;
+  m.waterbodies[1].snapshot.dates = {1.0, 1.5};
+  m.waterbodies[1].snapshot.freqs = {0.5, 0.25};
+  m.time_series.word = test::ON;
+  m.time_series.stations = {{3, 1.5}, {9, -4.0}};
+  m.withdrawal_output.segments = {4};
+  m.transfer = {1, 2, 6, 2, 3, 5};
+  m.shade_file = "shade table.npt";
+  late_cards_test::read_model(m, "driver_direct");
+  const std::string direct = late_cards_test::dump_late_card_state();
+
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::filesystem::path dir = test::scratch_directory("late_cards_driver_whole");
+  test::control_file(m).save(dir / "vd_con.npt");
+  std::filesystem::current_path(dir);
+  try {
+    read_control_dimensions();
+    allocate_model_storage();
+    zero_model_arrays();
+    number_file_units();
+    read_control_file();
+  } catch (const FatalError& e) {
+    ADD_FAILURE() << e.report();
+  }
+  std::filesystem::current_path(home);
+  EXPECT_FALSE(unit_open(kControlFileUnit));
+  EXPECT_EQ(late_cards_test::dump_late_card_state(), direct);
+  EXPECT_EQ(held(SHADEFILE), held("shade table.npt"));
 }
 
 }  // namespace
