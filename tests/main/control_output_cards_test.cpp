@@ -429,11 +429,9 @@ TEST(ControlOutputCards, UnreadableFieldsNameUnitFileLineAndCard) {
 TEST(ControlOutputCards, OutputUnitsAreNumberedInOrder) {
   // One waterbody, two stations, one withdrawal-output segment: the first
   // free unit is 44 (after geometry 40, profiles 41 and 42, graph 43).
-  NWBOD = 1;
+  late_cards_test::size_model_state(ModelInput{});
   NTSOUT = 2;
   NSEGOUT = 1;
-  OUTUNIT.allocate(NWBOD, 7);
-  number_file_units();
   ASSERT_EQ(NEXTUNIT, 44);
   number_output_units();
   for (int col = 1; col <= 7; ++col) EXPECT_EQ(OUTUNIT(1, col), 43 + col);
@@ -446,11 +444,9 @@ TEST(ControlOutputCards, OutputUnitsAreNumberedInOrder) {
   EXPECT_EQ(NEXTUNIT, 57);
 
   // Two waterbodies, no station, two segments: column by column from 47.
-  NWBOD = 2;
+  late_cards_test::size_model_state(test::model_with(2, 1, 3, 5));
   NTSOUT = 0;
   NSEGOUT = 2;
-  OUTUNIT.allocate(NWBOD, 7);
-  number_file_units();
   ASSERT_EQ(NEXTUNIT, 47);
   number_output_units();
   for (int col = 1; col <= 7; ++col) {
