@@ -12,12 +12,12 @@
 namespace veldra {
 
 // Fields bound by the caller before the transport entries run, each NLAY x NSEG
-// (for heat: TOLD, T2, TSSHEAT and slice 1 of CEXTSRC; for constituent LCN: its slices
-// of CONCOLD, CONCNEW, CEXTSRC and CKINSRC).
+// (for heat: TOLD, T2, TSSHEAT and no kinetic source; for constituent LCN: its slices of
+// CONCOLD, CONCNEW, CEXTSRC and CKINSRC). See transport.hpp for the binding helpers.
 inline Array<double, 2> TRQOLD;  // the quantity at the old time level
 inline Array<double, 2> TRQNEW;  // the new-level result
 inline Array<double, 2> TRQEXT;  // external source/sink, quantity x m^3/s
-inline Array<double, 2> TRQKIN;  // kinetic source, quantity per second
+inline Array<double, 2> TRQKIN;  // kinetic source, quantity per second (empty: none)
 
 // Horizontal coefficient tables
 inline Array<double, 2> HDXFACE;  // NLAY x NSEG: centre distance of face I, m
@@ -38,7 +38,8 @@ inline Array<double, 1> HCURVL;   // NSEG: limiter curvature weights, left
 inline Array<double, 1> HCURVM;   // NSEG: middle
 inline Array<double, 1> HCURVR;   // NSEG: right
 
-// Vertical coefficient tables
+// Vertical coefficient tables (never changed after start-up: the rows at the water surface
+// are formed per column from the current surface layer and surface-cell thickness)
 inline Array<double, 2> VDZFACE;  // NLAY x NWBOD: centre distance of vertical face K, m
 inline Array<double, 3> VLINUW;   // NLAY x 2 x NWBOD
 inline Array<double, 3> VLINDN;   // NLAY x 2 x NWBOD
@@ -54,7 +55,8 @@ inline Array<double, 2> VCURVL;   // NLAY x NWBOD: limiter curvature weights
 inline Array<double, 2> VCURVM;   // NLAY x NWBOD
 inline Array<double, 2> VCURVR;   // NLAY x NWBOD
 
-// Face fluxes and per-face weights, NLAY x NSEG (the horizontal face flux is TRANSCELL)
+// Face fluxes and per-face weights, NLAY x NSEG (the horizontal face flux is TRANSCELL). The
+// transport passes keep the per-face weights local; these arrays stay as allocated (zero).
 inline Array<double, 2> VFACEFLUX;  // explicit vertical advective transport through the bottom face
 inline Array<double, 2> HDWL;       // diffusive weights of the current face
 inline Array<double, 2> HDWM;

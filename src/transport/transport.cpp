@@ -1,0 +1,594 @@
+#include "transport/transport.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "state/branches.hpp"
+#include "state/constituents.hpp"
+#include "state/dimensions.hpp"
+#include "state/grid.hpp"
+#include "state/heat.hpp"
+#include "state/hydro.hpp"
+#include "state/loop_indices.hpp"
+#include "state/schedules.hpp"
+#include "state/waterbodies.hpp"
+#include "transport/transport_arrays.hpp"
+
+namespace veldra {
+namespace {
+
+// Interpolation coefficients of one face for one flow direction. The three cells of the
+// stencil are stored left, middle, right (increasing index): far-upwind, upwind, downwind
+// for positive flow; downwind, upwind, far-upwind for negative flow.
+struct FaceCoefficients {
+  double dzface = 0.0;  // distance between the centres of the upwind and downwind cells
+  double linuw = 0.0;   // linear weight of the upwind cell
+  double lindn = 0.0;   // linear weight of the downwind cell
+  double dxcsq = 0.0;   // upwind cell length squared
+  double den[3] = {0.0, 0.0, 0.0};  // quadratic-interpolation denominators
+  double grd[3] = {0.0, 0.0, 0.0};  // face-slope numerators (slope weight times min(DXC, DXD))
+};
+
+// Coefficients from the lengths of the far-upwind, upwind and downwind cells; `positive`
+// selects the flow direction. Lengths that are not all positive give zeros: such a stencil
+// belongs to no active cell.
+FaceCoefficients face_coefficients(double dxu, double dxc, double dxd, bool positive) {
+  FaceCoefficients f;
+  if (!(dxu > 0.0 && dxc > 0.0 && dxd > 0.0)) return f;
+  const double s = dxu + 2.0 * dxc + dxd;
+  const double m = std::min(dxc, dxd);
+  const double sg = positive ? 1.0 : -1.0;
+  const double den_u = (dxu + dxc) * s / 4.0;
+  const double den_c = -(dxu + dxc) * (dxc + dxd) / 4.0;
+  const double den_d = (dxc + dxd) * s / 4.0;
+  const double grd_u = sg * (dxc - dxd) * m / 2.0;
+  const double grd_c = sg * (dxu + 2.0 * dxc - dxd) * m / 2.0;
+  const double grd_d = sg * (dxu + 3.0 * dxc) * m / 2.0;
+  f.dzface = (dxc + dxd) / 2.0;
+  f.linuw = dxd / (dxc + dxd);
+  f.lindn = dxc / (dxc + dxd);
+  f.dxcsq = dxc * dxc;
+  if (positive) {
+    f.den[0] = den_u, f.den[1] = den_c, f.den[2] = den_d;
+    f.grd[0] = grd_u, f.grd[1] = grd_c, f.grd[2] = grd_d;
+  } else {
+    f.den[0] = den_d, f.den[1] = den_c, f.den[2] = den_u;
+    f.grd[0] = grd_d, f.grd[1] = grd_c, f.grd[2] = grd_u;
+  }
+  return f;
+}
+
+// Limiter weights of an upwind cell: gradient ratio and curvature weights from the centre
+// distances to its left (hl) and right (hr) neighbours and its own length dx.
+struct LimiterWeights {
+  double r = 1.0, cl = 1.0, cm = -2.0, cr = 1.0;
+};
+
+LimiterWeights limiter_weights(double hl, double hr, double dx) {
+  LimiterWeights w;
+  if (!(hl > 0.0 && hr > 0.0)) return w;
+  const double dx2 = dx * dx;
+  w.r = hl / hr;
+  w.cl = 2.0 * dx2 / ((hr + hl) * hl);
+  w.cm = -2.0 * dx2 / (hr * hl);
+  w.cr = 2.0 * dx2 / ((hr + hl) * hr);
+  return w;
+}
+
+// Face-value weights of the third-order scheme: the quadratic curvature term with the
+// Courant number c and diffusion number term, the slope term, and the linear interpolation.
+struct FaceWeights {
+  double wl, wm, wr;
+};
+
+inline FaceWeights face_weights(double g, double c, bool positive, double linuw, double lindn,
+                                const double den[3], const double grd[3]) {
+  FaceWeights w{(g - c * grd[0] / 2.0) / den[0], (g - c * grd[1] / 2.0) / den[1],
+                (g - c * grd[2] / 2.0) / den[2]};
+  if (positive) {
+    w.wm += linuw;
+    w.wr += lindn;
+  } else {
+    w.wl += lindn;
+    w.wm += linuw;
+  }
+  return w;
+}
+
+// ULTIMATE limiter: turns the face value qf into a bounded face value. vl, vm, vr are the
+// stencil values (vm upwind), vup and vdn the far-upwind and downwind values, v the face
+// velocity and c its Courant number.
+inline double limited_face_value(double vl, double vm, double vr, double vup, double vdn,
+                                 double v, double c, double qf, const LimiterWeights& lw) {
+  const double sgn = v >= 0.0 ? 1.0 : -1.0;
+  const double del = sgn * (lw.r * vr + (1.0 / lw.r - lw.r) * vm - vl / lw.r);
+  const double curv = lw.cl * vl + lw.cm * vm + lw.cr * vr;
+  const double adel = std::fabs(del);
+  const double acurv = std::fabs(curv);
+  if (0.6 * adel >= acurv) return qf;
+  if (acurv >= adel) return vm;
+  const double ac = std::fabs(c);
+  if (ac == 0.0) return 0.0;
+  const double ref = vup + (vm - vup) / ac;
+  if (del > 0.0) {
+    const double ub = vm > ref ? vdn : std::min(vdn, ref);
+    if (vm <= qf && qf <= ub) return qf;
+    return (vm + ub) / 2.0;
+  }
+  const double lb = vm >= ref ? std::max(vdn, ref) : vdn;
+  if (lb <= qf && qf <= vm) return qf;
+  return qf <= 0.0 ? 0.0 : (vm + lb) / 2.0;
+}
+
+// One column of layers, indexed by the layer number.
+template <class T>
+struct Col {
+  T* p;
+  T& operator[](int k) const { return p[k - 1]; }
+};
+
+// Column i of a layer-by-segment array.
+template <class T>
+inline Col<T> column(const Array<T, 2>& a, int i) {
+  return {&a(1, i)};
+}
+
+// Column (direction d, waterbody w) of a vertical table.
+inline Col<const double> vcolumn(const Array<double, 3>& a, int d, int w) { return {&a(1, d, w)}; }
+
+// Column (segment i, direction d) of a horizontal table.
+inline Col<const double> hcolumn(const Array<double, 3>& a, int i, int d) { return {&a(1, i, d)}; }
+
+// The direction-d horizontal tables of one face.
+struct HorizontalTables {
+  Col<const double> linuw, lindn, dxcsq, denl, denm, denr, grdl, grdm, grdr, difl, difm, difr;
+};
+
+HorizontalTables horizontal_tables(int i, int d) {
+  return {hcolumn(HLINUW, i, d), hcolumn(HLINDN, i, d), hcolumn(HDXCSQ, i, d),
+          hcolumn(HDENL, i, d),  hcolumn(HDENM, i, d),  hcolumn(HDENR, i, d),
+          hcolumn(HGRDL, i, d),  hcolumn(HGRDM, i, d),  hcolumn(HGRDR, i, d),
+          hcolumn(HDIFL, i, d),  hcolumn(HDIFM, i, d),  hcolumn(HDIFR, i, d)};
+}
+
+// The direction-d vertical tables of waterbody w.
+struct VerticalTables {
+  Col<const double> linuw, lindn, dxcsq, denl, denm, denr, grdl, grdm, grdr;
+};
+
+VerticalTables vertical_tables(int d, int w) {
+  return {vcolumn(VLINUW, d, w), vcolumn(VLINDN, d, w), vcolumn(VDZCSQ, d, w),
+          vcolumn(VDENL, d, w),  vcolumn(VDENM, d, w),  vcolumn(VDENR, d, w),
+          vcolumn(VGRDL, d, w),  vcolumn(VGRDM, d, w),  vcolumn(VGRDR, d, w)};
+}
+
+FaceCoefficients from_tables(const VerticalTables& t, Col<double> dzface, int k) {
+  FaceCoefficients f;
+  f.dzface = dzface[k];
+  f.linuw = t.linuw[k];
+  f.lindn = t.lindn[k];
+  f.dxcsq = t.dxcsq[k];
+  f.den[0] = t.denl[k], f.den[1] = t.denm[k], f.den[2] = t.denr[k];
+  f.grd[0] = t.grdl[k], f.grd[1] = t.grdm[k], f.grd[2] = t.grdr[k];
+  return f;
+}
+
+void store_horizontal(int k, int i, int d, const FaceCoefficients& f) {
+  HLINUW(k, i, d) = f.linuw;
+  HLINDN(k, i, d) = f.lindn;
+  HDXCSQ(k, i, d) = f.dxcsq;
+  HDENL(k, i, d) = f.den[0];
+  HDENM(k, i, d) = f.den[1];
+  HDENR(k, i, d) = f.den[2];
+  HGRDL(k, i, d) = f.grd[0];
+  HGRDM(k, i, d) = f.grd[1];
+  HGRDR(k, i, d) = f.grd[2];
+  // Diffusive gradient weights: the slope at the face per unit DXCELL.
+  const double dx = f.dzface;
+  HDIFL(k, i, d) = f.den[0] != 0.0 && dx > 0.0 ? f.grd[0] / (f.den[0] * dx) : 0.0;
+  HDIFM(k, i, d) = f.den[1] != 0.0 && dx > 0.0 ? f.grd[1] / (f.den[1] * dx) : 0.0;
+  HDIFR(k, i, d) = f.den[2] != 0.0 && dx > 0.0 ? f.grd[2] / (f.den[2] * dx) : 0.0;
+}
+
+void store_vertical(int k, int d, int w, const FaceCoefficients& f) {
+  VLINUW(k, d, w) = f.linuw;
+  VLINDN(k, d, w) = f.lindn;
+  VDZCSQ(k, d, w) = f.dxcsq;
+  VDENL(k, d, w) = f.den[0];
+  VDENM(k, d, w) = f.den[1];
+  VDENR(k, d, w) = f.den[2];
+  VGRDL(k, d, w) = f.grd[0];
+  VGRDM(k, d, w) = f.grd[1];
+  VGRDR(k, d, w) = f.grd[2];
+}
+
+}  // namespace
+
+void transport_interpolation_coefficients() {
+  // Horizontal tables, every face row 2..NLAY-1 whatever branch the segment belongs to.
+  for (int i = 2; i <= NSEG - 1; ++i) {
+    for (int k = 2; k <= NLAY - 1; ++k) {
+      const double dxc = SEGLEN(i), dxd = SEGLEN(i + 1);
+      const double dxu = (k > KBOT(i - 1) || CELLBLOCK(k, i)) ? dxc : SEGLEN(i - 1);
+      const FaceCoefficients f = face_coefficients(dxu, dxc, dxd, true);
+      HDXFACE(k, i) = f.dzface;
+      store_horizontal(k, i, 1, f);
+    }
+  }
+  for (int i = 2; i <= NSEG - 2; ++i) {
+    for (int k = 2; k <= NLAY - 1; ++k) {
+      const double dxc = SEGLEN(i + 1), dxd = SEGLEN(i);
+      const double dxu = k > KBOT(i + 2) ? dxc : SEGLEN(i + 2);
+      store_horizontal(k, i, 2, face_coefficients(dxu, dxc, dxd, false));
+    }
+  }
+
+  // Vertical tables of each waterbody.
+  for (int w = 1; w <= NWBOD; ++w) {
+    for (int k = 2; k <= NLAY - 1; ++k) {
+      const FaceCoefficients f =
+          face_coefficients(HLAY(k - 1, w), HLAY(k, w), HLAY(k + 1, w), true);
+      VDZFACE(k, w) = f.dzface;
+      store_vertical(k, 1, w, f);
+    }
+    for (int k = 2; k <= NLAY - 2; ++k)
+      store_vertical(k, 2, w, face_coefficients(HLAY(k + 2, w), HLAY(k + 1, w), HLAY(k, w), false));
+  }
+
+  // Limiter tables of the waterbodies that use the limiter.
+  for (int w = 1; w <= NWBOD; ++w) {
+    if (!ULTIMATEON(w)) continue;
+    for (int b = std::max(1, BRFIRST(w)); b <= std::min(NBRAN, BRLAST(w)); ++b) {
+      for (int i = std::max(2, USEG(b)); i <= std::min(NSEG - 1, DSEG(b)); ++i) {
+        const LimiterWeights lw = limiter_weights(SEGDIST(i - 1), SEGDIST(i), SEGLEN(i));
+        HULTRAT(i) = lw.r;
+        HCURVL(i) = lw.cl;
+        HCURVM(i) = lw.cm;
+        HCURVR(i) = lw.cr;
+      }
+    }
+    for (int k = 2; k <= NLAY - 1; ++k) {
+      const LimiterWeights lw = limiter_weights(HLAYAVG(k - 1, w), HLAYAVG(k, w), HLAY(k, w));
+      VULTRAT(k, w) = lw.r;
+      VCURVL(k, w) = lw.cl;
+      VCURVM(k, w) = lw.cm;
+      VCURVR(k, w) = lw.cr;
+    }
+  }
+}
+
+void horizontal_advection_terms() {
+  const int kt = KT, iu = SEGUP, id = SEGDN, lwb = LWB;
+  const bool upwind = UPWINDON(lwb);
+  const bool ultimate = !upwind && ULTIMATEON(lwb);
+  const double dlt = DLT;
+
+  // The faces beyond the active ends of the branch carry nothing.
+  for (int face : {iu - 1, id}) {
+    const Col<double> hf = column(HFACEFLUX, face);
+    for (int k = kt; k <= NLAY; ++k) hf[k - 1] = 0.0;
+  }
+
+  for (int i = iu; i < id; ++i) {
+    LSG = i;
+    // Rows below the shallower column of the face are closed.
+    const int kbf = std::min({KBFACE(i), KBOT(i), KBOT(i + 1)});
+    const int kbz = std::max(KBOT(i), KBOT(i + 1));
+    const Col<double> hf = column(HFACEFLUX, i);
+    for (int k = std::max(kt, kbf + 1); k <= kbz; ++k) hf[k] = 0.0;
+
+    const Col<double> v0 = column(TRQOLD, i);
+    const Col<double> v1 = column(TRQOLD, i + 1);
+    const Col<double> uc = column(U, i);
+    const Col<double> dxcell = column(DXCELL, i);
+    const Col<double> hdx = column(HDXFACE, i);
+
+    if (upwind) {
+      for (int k = kt; k <= kbf; ++k) {
+        const double u = uc[k];
+        const double dh = dxcell[k] / hdx[k];
+        hf[k] = dh * (v1[k] - v0[k]) - u * (u >= 0.0 ? v0[k] : v1[k]);
+      }
+      continue;
+    }
+
+    const Col<double> vm1 = column(TRQOLD, i - 1);
+    const Col<double> v2 = column(TRQOLD, i + 2);
+    const Col<double> um1 = column(U, i - 1);
+    const Col<double> up1 = column(U, i + 1);
+    const Col<bool> blkm1 = column(CELLBLOCK, i - 1);
+    const Col<bool> blk0 = column(CELLBLOCK, i);
+    const Col<bool> blk1 = column(CELLBLOCK, i + 1);
+    const int kbotm1 = KBOT(i - 1);
+    const int kbotp2 = KBOT(i + 2);
+    const bool last_face = i == id - 1;
+    const double segdist = SEGDIST(i);
+    const HorizontalTables tab[2] = {horizontal_tables(i, 1), horizontal_tables(i, 2)};
+    LimiterWeights lim[2];
+    if (ultimate) {
+      lim[0] = {HULTRAT(i), HCURVL(i), HCURVM(i), HCURVR(i)};
+      lim[1] = {HULTRAT(i + 1), HCURVL(i + 1), HCURVM(i + 1), HCURVR(i + 1)};
+    }
+
+    for (int k = kt; k <= kbf; ++k) {
+      const double u = uc[k];
+      const double c = dlt * u / segdist;
+      const bool positive = u >= 0.0;
+      double vl, vm, vr, vup, vdn;
+      if (positive) {
+        vm = v0[k];
+        // The far-upwind cell counts only when it exists, is no barrier cell and feeds the
+        // upwind cell through its right-hand face.
+        vl = (blkm1[k] || k > kbotm1 || um1[k] <= 0.0) ? vm : vm1[k];
+        vr = blk0[k] ? vm : v1[k];
+        vup = vl;
+        vdn = vr;
+      } else {
+        vl = v0[k];
+        vm = v1[k];
+        // Mirror of the positive direction: the far-upwind cell feeds the upwind cell
+        // through the face between them.
+        vr = (!last_face && !blk1[k] && k <= kbotp2 && up1[k] < 0.0) ? v2[k] : vm;
+        if (blk0[k]) {
+          vm = vl;
+          vr = vl;
+        }
+        vup = vr;
+        vdn = vl;
+      }
+      const HorizontalTables& t = tab[positive ? 0 : 1];
+      const int j = k;  // table row
+      const double h = hdx[k];
+      const double dx = dxcell[k];
+      const double g = 2.0 * t.dxcsq[j] * (c * c / 6.0 + dlt * dx / (h * h) - 1.0 / 6.0);
+      const double den[3] = {t.denl[j], t.denm[j], t.denr[j]};
+      const double grd[3] = {t.grdl[j], t.grdm[j], t.grdr[j]};
+      const FaceWeights w = face_weights(g, c, positive, t.linuw[j], t.lindn[j], den, grd);
+      const double diffusive = dx * (t.difl[j] * vl + t.difm[j] * vm + t.difr[j] * vr);
+      double f = w.wl * vl + w.wm * vm + w.wr * vr;
+      if (ultimate) f = limited_face_value(vl, vm, vr, vup, vdn, u, c, f, lim[positive ? 0 : 1]);
+      hf[k] = diffusive - u * f;
+    }
+  }
+  LSG = id;
+}
+
+void vertical_advection_terms() {
+  const int kt = KT, iu = SEGUP, id = SEGDN, lwb = LWB;
+  const bool upwind = UPWINDON(lwb);
+  const bool ultimate = !upwind && ULTIMATEON(lwb);
+  const double dlt = DLT;
+
+  const Col<double> hlay = column(HLAY, lwb);
+  const Col<double> hlayavg = column(HLAYAVG, lwb);
+  const Col<double> dzface = column(VDZFACE, lwb);
+  const VerticalTables tab[2] = {vertical_tables(1, lwb), vertical_tables(2, lwb)};
+  const Col<double> vultrat = column(VULTRAT, lwb);
+  const Col<double> vcurvl = column(VCURVL, lwb);
+  const Col<double> vcurvm = column(VCURVM, lwb);
+  const Col<double> vcurvr = column(VCURVR, lwb);
+
+  for (int i = iu; i <= id; ++i) {
+    LSG = i;
+    const int kb = KBOT(i);
+    const Col<double> vf = column(VFACEFLUX, i);
+    const Col<double> v = column(TRQOLD, i);
+    const Col<double> wv = column(WVEL, i);
+    // The bed face of the bottom cell carries nothing.
+    vf[std::max(kb, kt)] = 0.0;
+
+    if (upwind) {
+      for (int k = kt; k < kb; ++k) {
+        const double w = wv[k];
+        vf[k] = -w * (w >= 0.0 ? v[k] : v[k + 1]);
+      }
+      continue;
+    }
+
+    const double h = HKTSEG2(i);
+    const Col<double> ddiff = column(EDDYDIFFLIM, i);
+    for (int k = kt; k < kb; ++k) {
+      const double w = wv[k];
+      const bool positive = w >= 0.0;
+      // Coefficients: the rows at and just below the surface use the actual thickness of
+      // the surface cell; every other row comes from the tables.
+      FaceCoefficients fc;
+      if (positive && k == kt)
+        fc = face_coefficients(h, h, hlay[kt + 1], true);
+      else if (positive && k == kt + 1)
+        fc = face_coefficients(h, hlay[kt + 1], hlay[kt + 2], true);
+      else if (!positive && k == kt)
+        fc = face_coefficients(hlay[kt + 2], hlay[kt + 1], h, false);
+      else
+        fc = from_tables(tab[positive ? 0 : 1], dzface, k);
+
+      double vl, vm, vr, vup, vdn;
+      if (positive) {
+        vl = k == kt ? v[kt] : v[k - 1];
+        vm = v[k];
+        vr = v[k + 1];
+        vup = vl;
+        vdn = vr;
+      } else {
+        vl = v[k];
+        vm = v[k + 1];
+        vr = k == kb - 1 ? v[k + 1] : v[k + 2];
+        vup = vr;
+        vdn = vl;
+      }
+      const double dz = fc.dzface;
+      const double c = dlt * w / dz;
+      const double g = 2.0 * fc.dxcsq * (c * c / 6.0 + dlt * ddiff[k] / (dz * dz) - 1.0 / 6.0);
+      const FaceWeights fw = face_weights(g, c, positive, fc.linuw, fc.lindn, fc.den, fc.grd);
+      double f = fw.wl * vl + fw.wm * vm + fw.wr * vr;
+      if (ultimate) {
+        const int ku = positive ? k : k + 1;
+        LimiterWeights lw;  // the surface cell: no cell above, equal spacing
+        if (ku == kt + 1)
+          lw = limiter_weights(DZKTSEG(i), hlayavg[kt + 1], hlay[kt + 1]);
+        else if (ku != kt)
+          lw = {vultrat[ku], vcurvl[ku], vcurvm[ku], vcurvr[ku]};
+        f = limited_face_value(vl, vm, vr, vup, vdn, w, c, f, lw);
+      }
+      vf[k] = -w * f;
+    }
+  }
+  LSG = id + 1;
+}
+
+void explicit_transport_update() {
+  const int kt = KT, iu = SEGUP, id = SEGDN, lwb = LWB;
+  const double dlt = DLT;
+  const double ex = 1.0 - WBR20B(lwb);
+  const bool kinetic = WQON && !TRQKIN.empty();
+
+  for (int i = iu; i <= id; ++i) {
+    LSG = i;
+    const int kb = KBOT(i);
+    const double len = SEGLEN(i);
+    // The faces beyond the branch ends carry nothing.
+    const bool left_open = i > iu;
+    const bool right_open = i < id;
+    const Col<double> hfl = column(HFACEFLUX, i - 1);
+    const Col<double> hfr = column(HFACEFLUX, i);
+    const Col<double> bhfl = column(BHFACE, i - 1);
+    const Col<double> bhfr = column(BHFACE, i);
+    const Col<double> vf = column(VFACEFLUX, i);
+    const Col<double> bfv = column(BFACEV, i);
+    const Col<double> bh = column(BH, i);
+    const Col<double> v = column(TRQOLD, i);
+    const Col<double> ext = column(TRQEXT, i);
+    const Col<double> vn = column(TRQNEW, i);
+
+    // Surface cell: its volume changes over the step; nothing crosses the water surface.
+    {
+      const double hin = left_open ? hfl[kt] * BHRKT1(i - 1) : 0.0;
+      const double hout = right_open ? hfr[kt] * BHRKT1(i) : 0.0;
+      const double zb = kb > kt ? ex * vf[kt] * bfv[kt] : 0.0;
+      vn[kt] = (v[kt] * BHKT1OLD(i) + dlt * ((hout - hin + ext[kt]) / len + zb)) / BHKT1(i);
+    }
+    for (int k = kt + 1; k <= kb; ++k) {
+      const double hin = left_open ? hfl[k] * bhfl[k] : 0.0;
+      const double hout = right_open ? hfr[k] * bhfr[k] : 0.0;
+      const double zb = k < kb ? vf[k] * bfv[k] : 0.0;
+      const double z = ex * (zb - vf[k - 1] * bfv[k - 1]);
+      vn[k] = v[k] + dlt * ((hout - hin + ext[k]) / len + z) / bh[k];
+    }
+    if (kinetic) {
+      const Col<double> kin = column(TRQKIN, i);
+      for (int k = kt; k <= kb; ++k) vn[k] += dlt * kin[k];
+    }
+  }
+  LSG = id + 1;
+}
+
+void vertical_implicit_coefficients() {
+  const int kt = KT, iu = SEGUP, id = SEGDN, lwb = LWB;
+  const double dlt = DLT;
+  const double theta = WBR20B(lwb);
+  const Col<double> hlayavg = column(HLAYAVG, lwb);
+
+  for (int i = iu; i <= id; ++i) {
+    LSG = i;
+    const int kb = KBOT(i);
+    const Col<double> a = column(TRIA, i);
+    const Col<double> b = column(TRIB, i);
+    const Col<double> c = column(TRIC, i);
+    if (kb <= kt) {
+      // One active cell: nothing crosses its bed face; the column is not solved.
+      a[kt] = 0.0;
+      b[kt] = 1.0;
+      c[kt] = 0.0;
+      continue;
+    }
+    const Col<double> ed = column(EDDYDIFF, i);
+    const Col<double> wv = column(WVEL, i);
+    const Col<double> fv = column(BFACEV, i);
+    const Col<double> bh = column(BH, i);
+
+    // Face terms of the bottom face of cell k: diffusive conductance, half the implicit
+    // velocity, and width.
+    double e = ed[kt] / DZKTSEG(i);
+    double wh = theta * wv[kt] * 0.5;
+    double f = fv[kt];
+    double r = dlt / BHKT1(i);
+    a[kt] = 0.0;
+    c[kt] = (wh - e) * f * r;
+    b[kt] = 1.0 + (e + wh) * f * r;
+    for (int k = kt + 1; k <= kb; ++k) {
+      const double eu = e, whu = wh, fu = f;
+      r = dlt / bh[k];
+      a[k] = -(eu + whu) * fu * r;
+      if (k < kb) {
+        e = ed[k] / hlayavg[k];
+        wh = theta * wv[k] * 0.5;
+        f = fv[k];
+        c[k] = (wh - e) * f * r;
+        b[k] = 1.0 + ((e + wh) * f + (eu - whu) * fu) * r;
+      } else {
+        c[k] = 0.0;
+        b[k] = 1.0 + (eu - whu) * fu * r;
+      }
+    }
+  }
+  LSG = id + 1;
+}
+
+void tridiagonal_solve() {
+  const int kt = KT, iu = SEGUP, id = SEGDN;
+  const Col<double> g{TRIG.data()};
+  for (int i = iu; i <= id; ++i) {
+    LSG = i;
+    const int kb = KBOT(i);
+    if (kb <= kt) continue;  // one active cell keeps the explicit result
+    const Col<double> a = column(TRIA, i);
+    const Col<double> b = column(TRIB, i);
+    const Col<double> c = column(TRIC, i);
+    const Col<double> beta = column(TRIBETA, i);
+    const Col<double> rhs = column(TRIRHS, i);
+    const Col<double> x = column(TRQNEW, i);
+    for (int k = kt; k <= kb; ++k) rhs[k] = x[k];
+    beta[kt] = b[kt];
+    g[kt] = rhs[kt];
+    for (int k = kt + 1; k <= kb; ++k) {
+      const double m = a[k] / beta[k - 1];
+      beta[k] = b[k] - m * c[k - 1];
+      g[k] = rhs[k] - m * g[k - 1];
+    }
+    x[kb] = g[kb] / beta[kb];
+    for (int k = kb - 1; k >= kt; --k) x[k] = (g[k] - c[k] * x[k + 1]) / beta[k];
+  }
+  LSG = id + 1;
+}
+
+void bind_transport_views(const Array<double, 2>& old_level, const Array<double, 2>& new_level,
+                          const Array<double, 2>& external, const Array<double, 2>& kinetic) {
+  TRQOLD = old_level.view();
+  TRQNEW = new_level.view();
+  TRQEXT = external.view();
+  TRQKIN = kinetic.view();
+}
+
+void bind_heat_transport_views() {
+  TRQOLD = TOLD.view();
+  TRQNEW = T2.view();
+  TRQEXT = TSSHEAT.view();
+  TRQKIN.release();  // heat has no kinetic source
+}
+
+void bind_constituent_transport_views(int jc) {
+  TRQOLD = CONCOLD.slice(jc);
+  TRQNEW = CONCNEW.slice(jc);
+  TRQEXT = CEXTSRC.slice(jc);
+  TRQKIN = CKINSRC.slice(jc);
+}
+
+void transport_branch(bool heat_pass) {
+  horizontal_advection_terms();
+  vertical_advection_terms();
+  explicit_transport_update();
+  if (heat_pass) vertical_implicit_coefficients();
+  tridiagonal_solve();
+}
+
+}  // namespace veldra

@@ -1,0 +1,358 @@
+#include "transport/transport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "state/model_state.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/grid_fixture.hpp"
+#include "transport/transport_arrays.hpp"
+
+namespace veldra {
+namespace {
+
+using test::BranchGrid;
+using test::build_branch_grid;
+using test::cell_area;
+using test::cell_area_old;
+using test::close_continuity;
+using test::face_area;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+enum class Scheme { upwind, quickest, ultimate };
+
+std::string scheme_name(Scheme s) {
+  return s == Scheme::upwind ? "upwind" : s == Scheme::quickest ? "third-order" : "limited";
+}
+
+void use_scheme(Scheme s, double theta) {
+  UPWINDON(1) = s == Scheme::upwind;
+  ULTIMATEON(1) = s == Scheme::ultimate;
+  WBR20B(1) = theta;
+  transport_interpolation_coefficients();
+}
+
+void set_branch_indices() {
+  LWB = 1;
+  KT = KTSURF(1);
+  SEGUP = CUS(1);
+  SEGDN = DSEG(1);
+}
+
+// Temperature through the branch: TOLD -> T2 with the source TSSHEAT.
+void heat_pass() {
+  set_branch_indices();
+  bind_heat_transport_views();
+  transport_branch(true);
+}
+
+// Face transports hold garbage from "earlier steps": no pass may read it.
+void poison_faces() {
+  HFACEFLUX.fill(kNaN);
+  VFACEFLUX.fill(kNaN);
+}
+
+// Sum of value x volume over the active cells of the branch.
+double content(const Array<double, 2>& f, bool old_level) {
+  double sum = 0.0;
+  for (int i = CUS(1); i <= DSEG(1); ++i)
+    for (int k = KTSURF(1); k <= KBOT(i); ++k)
+      sum += f(k, i) * (old_level ? cell_area_old(k, i) : cell_area(k, i)) * SEGLEN(i);
+  return sum;
+}
+
+double uniform(std::mt19937& rng, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+// A non-uniform branch: random lengths, thicknesses, widths, bottoms and surface drops.
+BranchGrid random_grid(std::mt19937& rng, int n, int nlay) {
+  BranchGrid g;
+  for (int j = 0; j < n; ++j) g.seglen.push_back(uniform(rng, 60.0, 160.0));
+  for (int k = 0; k < nlay; ++k) g.hlay.push_back(uniform(rng, 0.6, 1.6));
+  for (int j = 0; j < n; ++j) {
+    g.kbot.push_back(std::uniform_int_distribution<int>(g.kt + 1, nlay - 1)(rng));
+    g.zdrop.push_back(uniform(rng, -0.3, 0.3) * g.hlay[g.kt - 1]);
+  }
+  std::vector<double> w(static_cast<size_t>(nlay * (n + 2)));
+  for (double& x : w) x = uniform(rng, 5.0, 20.0);
+  g.width = [w, nlay](int k, int i) { return w[static_cast<size_t>((k - 1) + (i - 1) * nlay)]; };
+  return g;
+}
+
+// Random velocities on the open faces, diffusivities, a few cell sources, and the vertical
+// velocities and new surface areas that continuity asks for.
+void random_flows(std::mt19937& rng, double umax, double dlt) {
+  const int kt = KTSURF(1);
+  for (int i = CUS(1); i < DSEG(1); ++i)
+    for (int k = kt; k <= KBFACE(i); ++k) U(k, i) = uniform(rng, -umax, umax);
+  for (int i = 1; i <= NSEG; ++i) {
+    for (int k = 1; k <= NLAY; ++k) {
+      DXCELL(k, i) = uniform(rng, 0.0, 5.0);
+      EDDYDIFF(k, i) = uniform(rng, 1e-6, 1e-2);
+      EDDYDIFFLIM(k, i) = std::min(EDDYDIFF(k, i), 1e-4);
+      QCELL(k, i) = 0.0;
+    }
+  }
+  QCELL(kt, CUS(1)) = 2.0;
+  QCELL(KBOT(DSEG(1)), DSEG(1)) = -1.5;
+  QCELL(kt + 1, (CUS(1) + DSEG(1)) / 2) = 0.7;
+  DLT = dlt;
+  close_continuity(dlt);
+}
+
+struct SchemeCase {
+  Scheme scheme;
+  double theta;
+};
+
+const SchemeCase kSchemeCases[] = {
+    {Scheme::upwind, 0.0},   {Scheme::upwind, 0.55},   {Scheme::upwind, 1.0},
+    {Scheme::quickest, 0.0}, {Scheme::quickest, 0.55}, {Scheme::quickest, 1.0},
+    {Scheme::ultimate, 0.0}, {Scheme::ultimate, 0.55}, {Scheme::ultimate, 1.0},
+};
+
+TEST(TransportTest, HandComputedCoefficientsAndFaceTransports) {
+  const double dx = 50.0;
+  BranchGrid g;
+  g.seglen.assign(6, dx);
+  g.hlay.assign(6, 1.0);
+  build_branch_grid(g);
+  use_scheme(Scheme::quickest, 0.0);
+
+  const int k = 3, i = 4;
+  EXPECT_DOUBLE_EQ(HDXFACE(k, i), dx);
+  const double dx2 = dx * dx;
+  for (int d = 1; d <= 2; ++d) {
+    EXPECT_DOUBLE_EQ(HLINUW(k, i, d), 0.5);
+    EXPECT_DOUBLE_EQ(HLINDN(k, i, d), 0.5);
+    EXPECT_DOUBLE_EQ(HDXCSQ(k, i, d), dx2);
+    EXPECT_DOUBLE_EQ(HDENL(k, i, d), 2 * dx2);
+    EXPECT_DOUBLE_EQ(HDENM(k, i, d), -dx2);
+    EXPECT_DOUBLE_EQ(HDENR(k, i, d), 2 * dx2);
+  }
+  const double grd1[3] = {0.0, dx2, 2 * dx2}, grd2[3] = {-2 * dx2, -dx2, 0.0};
+  const double dif1[3] = {0.0, -1 / dx, 1 / dx}, dif2[3] = {-1 / dx, 1 / dx, 0.0};
+  const Array<double, 3>* grd[3] = {&HGRDL, &HGRDM, &HGRDR};
+  const Array<double, 3>* dif[3] = {&HDIFL, &HDIFM, &HDIFR};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_DOUBLE_EQ((*grd[c])(k, i, 1), grd1[c]);
+    EXPECT_DOUBLE_EQ((*grd[c])(k, i, 2), grd2[c]);
+    EXPECT_DOUBLE_EQ((*dif[c])(k, i, 1), dif1[c]);
+    EXPECT_DOUBLE_EQ((*dif[c])(k, i, 2), dif2[c]);
+  }
+
+  // Upwind: cells 10 and 20, U = +-0.1 m/s, no diffusion.
+  use_scheme(Scheme::upwind, 0.0);
+  for (auto [u, expected] : {std::pair{0.1, -1.0}, {-0.1, 2.0}}) {
+    TOLD.fill(0.0);
+    U.fill(0.0);
+    TOLD(k, i) = 10.0;
+    TOLD(k, i + 1) = 20.0;
+    U(k, i) = u;
+    heat_pass();
+    EXPECT_DOUBLE_EQ(HFACEFLUX(k, i), expected) << "U " << u;
+  }
+
+  // Third order with zero Courant and diffusion numbers: weights -1/6, 5/6, 1/3.
+  use_scheme(Scheme::quickest, 0.0);
+  DLT = 0.0;
+  TOLD.fill(0.0);
+  U.fill(0.0);
+  TOLD(k, i - 1) = 1.0;
+  TOLD(k, i) = 2.0;
+  TOLD(k, i + 1) = 4.0;
+  U(k, i - 1) = 1e-3;  // feeds the upwind cell, so the far-upwind value counts
+  U(k, i) = 1e-3;
+  horizontal_advection_terms();
+  EXPECT_NEAR(HFACEFLUX(k, i), -1e-3 * (-1.0 / 6 + 5.0 / 3 + 4.0 / 3), 1e-18);
+}
+
+TEST(TransportTest, UniformFieldStaysUniformUnderContinuity) {
+  for (const SchemeCase& t : kSchemeCases) {
+    SCOPED_TRACE(scheme_name(t.scheme) + " theta " + std::to_string(t.theta));
+    std::mt19937 rng(17);
+    build_branch_grid(random_grid(rng, 14, 11));
+    use_scheme(t.scheme, t.theta);
+    random_flows(rng, 0.4, 12.0);
+    const double c = 7.25;
+    TOLD.fill(c);
+    for (int i = 1; i <= NSEG; ++i)
+      for (int k = 1; k <= NLAY; ++k) TSSHEAT(k, i) = c * QCELL(k, i);
+    poison_faces();
+    heat_pass();
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k)
+        ASSERT_NEAR(T2(k, i), c, 2e-14 * c) << "cell " << k << ", " << i;
+  }
+}
+
+TEST(TransportTest, ClosedBranchConservesMassAlsoAfterItsEndsMove) {
+  const int jc = 2;
+  for (const SchemeCase& t : kSchemeCases) {
+    SCOPED_TRACE(scheme_name(t.scheme) + " theta " + std::to_string(t.theta));
+    std::mt19937 rng(5);
+    build_branch_grid(random_grid(rng, 12, 10));
+    use_scheme(t.scheme, t.theta);
+    WQON = true;
+    Array<double, 2> old = CONCOLD.slice(jc), next = CONCNEW.slice(jc);
+    Array<double, 2> ext = CEXTSRC.slice(jc), kin = CKINSRC.slice(jc);
+    for (double& x : old) x = uniform(rng, 0.0, 10.0);
+    poison_faces();
+
+    // Three steps: the first on garbage face arrays, then with the active upstream segment
+    // moved downstream, then with bottom layers raised and lowered.
+    for (int step = 0; step < 3; ++step) {
+      if (step == 1) CUS(1) = USEG(1) + 1;
+      if (step == 2) {
+        KBOT(DSEG(1) - 2) = KTSURF(1) + 1;
+        KBOT(DSEG(1) - 4) = NLAY - 1;
+        test::update_bottom_faces();
+      }
+      random_flows(rng, 0.4, 12.0);
+      for (double& x : ext) x = uniform(rng, -1.0, 1.0);
+      for (double& x : kin) x = uniform(rng, -1e-3, 1e-3);
+      double expected = content(old, true);
+      for (int i = CUS(1); i <= DSEG(1); ++i)
+        for (int k = KTSURF(1); k <= KBOT(i); ++k)
+          expected += DLT * (ext(k, i) + kin(k, i) * cell_area(k, i) * SEGLEN(i));
+      set_branch_indices();
+      bind_constituent_transport_views(jc);
+      transport_branch(true);
+      const double got = content(next, false);
+      EXPECT_NEAR(got, expected, 1e-12 * std::fabs(expected)) << "step " << step;
+      // Next step: the new level becomes the old one.
+      for (int i = 1; i <= NSEG; ++i) {
+        for (int k = 1; k <= NLAY; ++k) old(k, i) = next(k, i);
+        BHKT1OLD(i) = BHKT1(i);
+      }
+    }
+    WQON = false;
+  }
+}
+
+TEST(TransportTest, UpwindMovesAStepProfileByExactlyOneCell) {
+  for (double u : {1.0, -1.0}) {
+    SCOPED_TRACE("U " + std::to_string(u));
+    BranchGrid g;
+    g.seglen.assign(20, 100.0);
+    g.hlay.assign(7, 2.0);
+    build_branch_grid(g);
+    use_scheme(Scheme::upwind, 0.55);
+    DLT = 100.0;  // U x DLT / SEGDIST = 1
+    const int iu = USEG(1), id = DSEG(1), kt = KTSURF(1);
+    for (int i = iu - 1; i <= id + 1; ++i)
+      for (int k = 1; k <= NLAY; ++k) TOLD(k, i) = (i < (iu + id) / 2 ? 3.0 : 1.0) + 0.1 * k;
+    for (int i = iu; i < id; ++i)
+      for (int k = kt; k <= KBOT(i); ++k) U(k, i) = u;
+    // The flow enters and leaves the branch through its source term.
+    for (int k = kt; k <= KBOT(iu); ++k) {
+      const double a = face_area(k, iu);
+      if (u > 0) {
+        TSSHEAT(k, iu) = u * a * TOLD(k, iu - 1);
+        TSSHEAT(k, id) = -u * a * TOLD(k, id);
+      } else {
+        TSSHEAT(k, iu) = u * a * TOLD(k, iu);
+        TSSHEAT(k, id) = -u * a * TOLD(k, id + 1);
+      }
+    }
+    heat_pass();
+    const int shift = u > 0 ? 1 : -1;
+    for (int i = iu; i <= id; ++i)
+      for (int k = kt; k <= KBOT(i); ++k)
+        EXPECT_NEAR(T2(k, i), TOLD(k, i - shift), 1e-14) << "cell " << k << ", " << i;
+  }
+}
+
+// Everything a pass reads, by active segment j = 0..n-1 and interior face f = 0..n-2.
+struct BranchState {
+  BranchGrid grid;
+  int n = 0, nlay = 0;
+  std::vector<std::vector<double>> u, dxcell;          // [k][f]
+  std::vector<std::vector<double>> field, ediff, src;  // [k][j]
+};
+
+BranchState random_state(std::mt19937& rng, int n, int nlay) {
+  BranchState s;
+  s.grid = random_grid(rng, n, nlay);
+  s.n = n;
+  s.nlay = nlay;
+  auto table = [&](int cols, double lo, double hi) {
+    std::vector<std::vector<double>> t(static_cast<size_t>(nlay + 1));
+    for (auto& row : t)
+      for (int c = 0; c < cols; ++c) row.push_back(uniform(rng, lo, hi));
+    return t;
+  };
+  s.u = table(n - 1, -0.4, 0.4);
+  s.dxcell = table(n - 1, 0.0, 5.0);
+  s.field = table(n, 0.0, 10.0);
+  s.ediff = table(n, 1e-6, 1e-2);
+  s.src = table(n, -1.0, 1.0);
+  return s;
+}
+
+// Builds the state, mirrored end for end when asked (segment j becomes n-1-j and the
+// velocities change sign), runs one pass with the scheme, and returns the new field by
+// active segment, [k][j].
+std::vector<std::vector<double>> run_state(const BranchState& s, bool mirrored, Scheme scheme) {
+  BranchGrid g = s.grid;
+  const int n = s.n;
+  if (mirrored) {
+    std::reverse(g.seglen.begin(), g.seglen.end());
+    std::reverse(g.kbot.begin(), g.kbot.end());
+    std::reverse(g.zdrop.begin(), g.zdrop.end());
+    g.width = [w = s.grid.width, n](int k, int i) { return w(k, 2 + n - 1 - (i - 2)); };
+  }
+  build_branch_grid(g);
+  use_scheme(scheme, 0.5);
+  const int iu = USEG(1), kt = KTSURF(1);
+  auto seg = [&](int j) { return iu + (mirrored ? n - 1 - j : j); };
+  auto face = [&](int f) { return iu + (mirrored ? n - 2 - f : f); };
+  for (int k = 1; k <= s.nlay; ++k) {
+    for (int f = 0; f < n - 1; ++f) {
+      if (k >= kt && k <= KBFACE(face(f))) U(k, face(f)) = (mirrored ? -1 : 1) * s.u[k][f];
+      DXCELL(k, face(f)) = s.dxcell[k][f];
+    }
+    for (int j = 0; j < n; ++j) {
+      TOLD(k, seg(j)) = s.field[k][j];
+      EDDYDIFF(k, seg(j)) = s.ediff[k][j];
+      EDDYDIFFLIM(k, seg(j)) = std::min(s.ediff[k][j], 1e-4);
+      TSSHEAT(k, seg(j)) = s.src[k][j];
+    }
+  }
+  DLT = 12.0;
+  close_continuity(DLT);
+  heat_pass();
+  std::vector<std::vector<double>> out(static_cast<size_t>(s.nlay + 1), std::vector<double>(n, 0.0));
+  for (int j = 0; j < n; ++j)
+    for (int k = kt; k <= KBOT(seg(j)); ++k) out[k][j] = T2(k, seg(j));
+  return out;
+}
+
+TEST(TransportTest, MirroredBranchGivesMirroredResult) {
+  for (Scheme scheme : {Scheme::upwind, Scheme::quickest, Scheme::ultimate}) {
+    SCOPED_TRACE(scheme_name(scheme));
+    std::mt19937 rng(23);
+    const BranchState s = random_state(rng, 13, 10);
+    const auto forward = run_state(s, false, scheme);
+    const auto mirrored = run_state(s, true, scheme);
+    double change = 0.0;  // how far the pass moved the field, so the check is not empty
+    for (int k = 1; k <= s.nlay; ++k) {
+      for (int j = 0; j < s.n; ++j) {
+        ASSERT_NEAR(forward[k][j], mirrored[k][j], 1e-12 * 10.0) << "cell " << k << ", " << j;
+        if (forward[k][j] != 0.0) change = std::max(change, std::fabs(forward[k][j] - s.field[k][j]));
+      }
+    }
+    EXPECT_GT(change, 0.1);
+  }
+}
+
+}  // namespace
+}  // namespace veldra
