@@ -9,13 +9,13 @@
 #include "core/fatal.hpp"
 #include "core/platform.hpp"
 #include "core/units.hpp"
+#include "main/startup.hpp"
 
 namespace veldra {
 
 void run_model() {
-  // Until the control-file reader is in place, a run opens the control file
-  // and ends.
-  open_unit(kControlFileUnit, "vd_con.npt", OpenMode::read, OpenStatus::old);
+  // Start-up; the time loop and the normal end follow once they exist.
+  run_startup();
 }
 
 namespace {

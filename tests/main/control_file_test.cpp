@@ -42,14 +42,17 @@ class ControlFile : public ::testing::Test {
   void TearDown() override {
     close_all_units();
     fs::current_path(home_);
+    for (const fs::path& d : dirs_) fs::remove_all(d);
   }
 
   // Saves f as "vd_con.npt" in a fresh directory and works there.
   void enter(const InputFile& f, const std::string& tag) {
     fs::current_path(home_);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = scratch_directory(std::string("control_file_") + info->name() + "_" + tag +
-                                     "_" + std::to_string(::getpid()));
+    fs::path dir = scratch_directory(std::string("veldra_control_file_") + info->name() + "_" +
+                                         tag + "_" + std::to_string(::getpid()),
+                                     fs::path(::testing::TempDir()));
+    dirs_.push_back(dir);
     f.save(dir / "vd_con.npt");
     fs::current_path(dir);
   }
@@ -68,6 +71,7 @@ class ControlFile : public ::testing::Test {
   }
 
   fs::path home_;
+  std::vector<fs::path> dirs_;
 };
 
 std::string report_at(int line, int card, const std::string& item) {

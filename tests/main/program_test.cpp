@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/input_builder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,9 +69,19 @@ TEST(Program, ControlFileThatIsADirectory) {
             "a directory\n");
 }
 
-TEST(Program, PresentControlFileEndsNormally) {
+TEST(Program, ControlFileCutShortIsAFatalReportNamingCardAndLine) {
   fs::path dir = scratch_dir();
   std::ofstream(dir / "vd_con.npt") << "\n\n\n";
+  RunResult r = run_program(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Fatal error: unit 10, file \"vd_con.npt\", line 4, card 1, title line 1: unexpected "
+            "end of file (the file has 3 lines)\n");
+}
+
+TEST(Program, CompleteInputFilesEndNormally) {
+  fs::path dir = scratch_dir();
+  veldra::test::write_model_input(veldra::test::ModelInput{}, dir);
   RunResult r = run_program(dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
