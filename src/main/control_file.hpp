@@ -11,9 +11,6 @@
 //   cards  63- 85  read_output_cards       src/main/control_output_cards.cpp
 //   cards  86-125  read_constituent_cards  src/main/control_constituent_cards.cpp
 //   cards 126-163  read_file_name_cards    src/main/control_file_name_cards.cpp
-// Until the last three files exist, src/main/control_cards_pending.cpp holds
-// empty stand-ins for their readers so that the program links; whoever adds a
-// reader deletes its stand-in there (and the file once it is empty).
 #pragma once
 
 #include "main/control_dimensions.hpp"  // read_control_dimensions(): cards 1 to 5

@@ -9,10 +9,7 @@
 //   read_graph_file()                "graph.npt"
 //   set_initial_condition_switches() restart and constituent switches, initial sources
 //
-// The stages declared here are defined by their own source files. Until a
-// stage exists, src/main/startup_pending.cpp holds an empty stand-in for it
-// so that the program links; whoever adds a stage deletes its stand-in there
-// (and the file once it is empty).
+// The stages declared here are defined by their own source files.
 #pragma once
 
 namespace veldra {
