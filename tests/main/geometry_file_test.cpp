@@ -1,9 +1,13 @@
 // Geometry files: every block read into its arrays, the missing file, and
 // the refused values.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,48 @@ TEST_F(GeometryFileTest, MissingFileEndsWithItsUnitAndFile) {
     EXPECT_EQ(e.report(),
               "Fatal error: unit 43, file \"geo_wb2.npt\": cannot open the file for reading: No "
               "such file or directory");
+  }
+}
+
+// Through the program itself: start-up reports of the geometry file, the
+// graph file and the initial-condition switches, on standard error with
+// exit status 1.
+TEST_F(GeometryFileTest, ProgramReportsStartUpRefusalsWithStatus1) {
+  struct RunCase {
+    const char* name;
+    void (*edit)(test::ModelInput&);
+    bool remove_geometry;
+    const char* report;
+  };
+  const RunCase cases[] = {
+      {"missing geometry file", [](test::ModelInput&) {}, true,
+       "Fatal error: unit 40, file \"geo_wb1.npt\": cannot open the file for reading: No such "
+       "file or directory\n"},
+      {"integer number format", [](test::ModelInput& m) { m.hydro[3].format = "(I5)"; }, false,
+       "Fatal error: unit 43, file \"graph.npt\", line 23, hydrodynamic quantity 3: columns "
+       "45-53: number format HQFMT \"(I5)\" is not a single real edit descriptor (F, E or G) of "
+       "width 1 to 10, such as \"(F10.3)\"\n"},
+      {"initial temperature -0.5",
+       [](test::ModelInput& m) { m.waterbodies[0].initial_temperature = -0.5; }, false,
+       "Fatal error: file \"vd_con.npt\", card 14, waterbody 1: initial temperature WBTINIT = "
+       "-0.5 selects no initial source (0 or more: a uniform value, -1: the vertical-profile "
+       "file, below -1: the longitudinal-profile file)\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ModelInput m;
+    c.edit(m);
+    test::write_model_input(m, dir());
+    if (c.remove_geometry) std::filesystem::remove(dir() / "geo_wb1.npt");
+    const std::string command = "cd '" + dir().string() + "' && '" VELDRA_BINARY
+                                "' > stdout.txt 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(raw != -1 && WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    std::ifstream err(dir() / "stderr.txt");
+    std::stringstream text;
+    text << err.rdbuf();
+    EXPECT_EQ(text.str(), c.report);
   }
 }
 
