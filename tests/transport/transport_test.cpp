@@ -354,5 +354,316 @@ TEST(TransportTest, MirroredBranchGivesMirroredResult) {
   }
 }
 
+// Cell faces of a branch of length `length` in n cells, stretched smoothly by `stretch`
+// (0: uniform; the largest cell is (1 + stretch) / (1 - stretch) times the smallest).
+std::vector<double> cell_faces(int n, double length, double stretch) {
+  std::vector<double> x;
+  for (int j = 0; j <= n; ++j) {
+    const double xi = static_cast<double>(j) / n;
+    x.push_back(length * (xi - stretch * std::sin(2.0 * M_PI * xi) / (2.0 * M_PI)));
+  }
+  return x;
+}
+
+// One layer-uniform channel along the given faces, flow u everywhere, no diffusion; the
+// flow enters with value `inflow` and leaves with the last cell's value.
+void build_channel(const std::vector<double>& x, Scheme scheme, double u) {
+  BranchGrid g;
+  for (size_t j = 1; j < x.size(); ++j) g.seglen.push_back(x[j] - x[j - 1]);
+  g.hlay.assign(4, 1.0);
+  build_branch_grid(g);
+  use_scheme(scheme, 0.0);
+  for (int i = USEG(1); i < DSEG(1); ++i)
+    for (int k = KTSURF(1); k <= KBOT(i); ++k) U(k, i) = u;
+}
+
+// Time step for the largest Courant number `cmax` that divides `duration` into whole steps.
+int whole_steps(double duration, double u, double cmax) {
+  double dmin = std::numeric_limits<double>::infinity();
+  for (int i = USEG(1); i < DSEG(1); ++i) dmin = std::min(dmin, SEGDIST(i));
+  const int steps = static_cast<int>(std::ceil(duration * u / (cmax * dmin) - 1e-9));
+  DLT = duration / steps;
+  return steps;
+}
+
+void set_boundary_flows(double u, double inflow) {
+  const int iu = USEG(1), id = DSEG(1);
+  for (int k = KTSURF(1); k <= KBOT(iu); ++k) {
+    TSSHEAT(k, iu) = u * face_area(k, iu) * inflow;
+    TSSHEAT(k, id) = -u * face_area(k, id) * TOLD(k, id);
+  }
+}
+
+void next_time_level() {
+  for (int i = USEG(1); i <= DSEG(1); ++i)
+    for (int k = KTSURF(1); k <= KBOT(i); ++k) TOLD(k, i) = T2(k, i);
+}
+
+// L1 error, relative, of a Gaussian pulse carried 300 m down a 1000 m branch.
+double pulse_error(Scheme scheme, int n, double stretch) {
+  const double u = 0.5, mu = 350.0, sigma = 50.0, travel = 300.0;
+  const std::vector<double> x = cell_faces(n, 1000.0, stretch);
+  build_channel(x, scheme, u);
+  auto average = [&](int j, double centre) {  // exact average over cell j
+    const double a = (x[j] - centre) / (sigma * std::sqrt(2.0));
+    const double b = (x[j + 1] - centre) / (sigma * std::sqrt(2.0));
+    return sigma * std::sqrt(M_PI / 2.0) * (std::erf(b) - std::erf(a)) / (x[j + 1] - x[j]);
+  };
+  for (int j = 0; j < n; ++j)
+    for (int k = KTSURF(1); k <= NLAY - 1; ++k) TOLD(k, USEG(1) + j) = average(j, mu);
+  const int steps = whole_steps(travel / u, u, 0.5);
+  for (int s = 0; s < steps; ++s) {
+    set_boundary_flows(u, 0.0);
+    heat_pass();
+    next_time_level();
+  }
+  double err = 0.0, norm = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double exact = average(j, mu + travel);
+    err += std::fabs(TOLD(KTSURF(1), USEG(1) + j) - exact) * (x[j + 1] - x[j]);
+    norm += exact * (x[j + 1] - x[j]);
+  }
+  return err / norm;
+}
+
+TEST(TransportTest, ThirdOrderSchemeConvergesFasterThanSecondOrder) {
+  for (double stretch : {0.0, 0.4}) {
+    SCOPED_TRACE("stretch " + std::to_string(stretch));
+    std::vector<double> err;
+    for (int n : {50, 100, 200, 400}) err.push_back(pulse_error(Scheme::quickest, n, stretch));
+    // Second order would divide the error by 4 per halving of the cells; this divides it by
+    // about 8 once the pulse is resolved.
+    for (size_t j = 2; j < err.size(); ++j) EXPECT_GT(std::log2(err[j - 1] / err[j]), 2.7);
+    EXPECT_LT(err.back(), 4e-4);
+  }
+}
+
+// Largest excursion outside [lo, hi] over the steps that carry a step from lo (downstream)
+// to hi (upstream) 10 cells down the branch at the largest Courant number c.
+double step_excursion(Scheme scheme, double c, double stretch, double lo, double hi) {
+  const double u = 0.5;
+  const int n = 60;
+  const std::vector<double> x = cell_faces(n, 1200.0, stretch);
+  build_channel(x, scheme, u);
+  for (int j = 0; j < n; ++j)
+    for (int k = KTSURF(1); k <= NLAY - 1; ++k) TOLD(k, USEG(1) + j) = j < n / 3 ? hi : lo;
+  const int steps = whole_steps(10.0 * 1200.0 / n / u, u, c);
+  double excursion = 0.0;
+  for (int s = 0; s < steps; ++s) {
+    set_boundary_flows(u, hi);
+    heat_pass();
+    next_time_level();
+    for (int i = USEG(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k)
+        excursion = std::max({excursion, TOLD(k, i) - hi, lo - TOLD(k, i)});
+  }
+  return excursion;
+}
+
+TEST(TransportTest, LimiterKeepsAStepWithinItsBounds) {
+  for (double stretch : {0.0, 0.4}) {
+    for (auto [lo, hi] : {std::pair{0.0, 1.0}, {2.0, 5.0}}) {
+      for (double c : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE("stretch " + std::to_string(stretch) + " step " + std::to_string(lo) +
+                     " to " + std::to_string(hi) + " Courant " + std::to_string(c));
+        EXPECT_LE(step_excursion(Scheme::ultimate, c, stretch, lo, hi), 1e-12 * hi);
+        EXPECT_GT(step_excursion(Scheme::quickest, c, stretch, lo, hi), 1e-3 * (hi - lo));
+      }
+    }
+  }
+}
+
+TEST(TransportTest, TwoCellColumnFollowsTheDiffusionFormula) {
+  std::mt19937 rng(3);
+  build_branch_grid(random_grid(rng, 6, 4));  // surface cell and one cell below everywhere
+  use_scheme(Scheme::quickest, 0.0);
+  DLT = 900.0;
+  const int kt = KTSURF(1);
+  for (int i = USEG(1); i <= DSEG(1); ++i) {
+    ASSERT_EQ(KBOT(i), kt + 1);
+    EDDYDIFF(kt, i) = uniform(rng, 1e-4, 1e-1);
+    TOLD(kt, i) = uniform(rng, 0.0, 30.0);
+    TOLD(kt + 1, i) = uniform(rng, 0.0, 30.0);
+  }
+  heat_pass();
+  for (int i = USEG(1); i <= DSEG(1); ++i) {
+    const double a1 = BHKT1(i), a2 = BH(kt + 1, i), f = BFACEV(kt, i);
+    const double x1 = TOLD(kt, i), x2 = TOLD(kt + 1, i), y1 = T2(kt, i), y2 = T2(kt + 1, i);
+    const double scale = std::fabs(x1) + std::fabs(x2);
+    EXPECT_NEAR(y1 * a1 + y2 * a2, x1 * a1 + x2 * a2, 1e-14 * (x1 * a1 + x2 * a2));
+    const double damping = 1.0 + EDDYDIFF(kt, i) / DZKTSEG(i) * f * DLT * (1.0 / a1 + 1.0 / a2);
+    EXPECT_NEAR(y1 - y2, (x1 - x2) / damping, 1e-14 * scale) << "segment " << i;
+    EXPECT_GT(damping, 1.1);
+  }
+}
+
+TEST(TransportTest, ImplicitStepConservesColumnContent) {
+  for (double theta : {0.0, 0.5, 1.0}) {
+    SCOPED_TRACE("theta " + std::to_string(theta));
+    std::mt19937 rng(11);
+    build_branch_grid(random_grid(rng, 9, 12));
+    KBOT(USEG(1) + 3) = KTSURF(1);  // a column of one cell
+    test::update_bottom_faces();
+    use_scheme(Scheme::quickest, theta);
+    DLT = 300.0;
+    for (int i = 1; i <= NSEG; ++i) {
+      for (int k = 1; k <= NLAY; ++k) {
+        WVEL(k, i) = uniform(rng, -2e-3, 2e-3);
+        EDDYDIFF(k, i) = uniform(rng, 1e-6, 5e-2);
+        T2(k, i) = uniform(rng, 0.0, 20.0);
+      }
+    }
+    const std::vector<double> before(T2.begin(), T2.end());
+    set_branch_indices();
+    bind_heat_transport_views();
+    vertical_implicit_coefficients();
+    tridiagonal_solve();
+    for (int i = USEG(1); i <= DSEG(1); ++i) {
+      double sum0 = 0.0, sum1 = 0.0, moved = 0.0;
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+        const double x0 = before[static_cast<size_t>((k - 1) + (i - 1) * NLAY)];
+        sum0 += x0 * cell_area(k, i);
+        sum1 += T2(k, i) * cell_area(k, i);
+        moved = std::max(moved, std::fabs(T2(k, i) - x0));
+      }
+      EXPECT_NEAR(sum1, sum0, 1e-12 * sum0) << "segment " << i;
+      if (KBOT(i) == KTSURF(1))
+        EXPECT_EQ(moved, 0.0) << "segment " << i;
+      else
+        EXPECT_GT(moved, 1e-3) << "segment " << i;
+    }
+  }
+}
+
+TEST(TransportTest, DeepColumnSpreadsLikeTheGaussianSolution) {
+  // 300 layers of 0.1 m under one segment; a pulse of width 1 m at 15 m depth spreads
+  // with D = 1e-3 m^2/s for 1500 s to a width of 2 m, far from the column ends.
+  BranchGrid g;
+  g.seglen = {100.0};
+  g.hlay.assign(303, 0.1);
+  build_branch_grid(g);
+  use_scheme(Scheme::quickest, 0.5);
+  const double d = 1e-3, sigma0 = 1.0, duration = 1500.0, centre = 15.0;
+  const int i = USEG(1), kt = KTSURF(1);
+  auto depth = [&](int k) { return (k - kt + 0.5) * 0.1; };
+  EDDYDIFF.fill(d);
+  for (int k = kt; k <= KBOT(i); ++k)
+    TOLD(k, i) = std::exp(-std::pow(depth(k) - centre, 2) / (2 * sigma0 * sigma0));
+  auto moments = [&](const Array<double, 2>& f) {
+    double m0 = 0.0, m2 = 0.0;
+    for (int k = kt; k <= KBOT(i); ++k) {
+      m0 += f(k, i);
+      m2 += f(k, i) * std::pow(depth(k) - centre, 2);
+    }
+    return std::pair{m0, m2 / m0};
+  };
+  const auto [mass0, var0] = moments(TOLD);
+  DLT = 5.0;
+  const int steps = static_cast<int>(duration / DLT);
+  for (int s = 0; s < steps; ++s) {
+    heat_pass();
+    next_time_level();
+  }
+  const auto [mass1, var1] = moments(TOLD);
+  EXPECT_NEAR(mass1, mass0, 1e-12 * mass0);
+  // Every implicit step adds exactly 2 D DLT to the variance away from the column ends.
+  EXPECT_NEAR(var1, var0 + 2 * d * duration, 1e-9 * var1);
+  const double sigma = std::sqrt(sigma0 * sigma0 + 2 * d * duration);
+  double worst = 0.0;
+  for (int k = kt; k <= KBOT(i); ++k) {
+    const double exact =
+        sigma0 / sigma * std::exp(-std::pow(depth(k) - centre, 2) / (2 * sigma * sigma));
+    worst = std::max(worst, std::fabs(TOLD(k, i) - exact));
+  }
+  EXPECT_LT(worst, 2e-3 * sigma0 / sigma);
+}
+
+// Deterministic flows and fields for the current surface layer.
+void smooth_flows() {
+  const int kt = KTSURF(1);
+  U.fill(0.0);
+  for (int i = USEG(1); i < DSEG(1); ++i)
+    for (int k = kt; k <= KBFACE(i); ++k) U(k, i) = 0.3 * std::sin(1.7 * k + 0.9 * i);
+  for (int i = 1; i <= NSEG; ++i) {
+    for (int k = 1; k <= NLAY; ++k) {
+      TOLD(k, i) = 10.0 + 5.0 * std::cos(0.8 * k - 0.5 * i);
+      EDDYDIFF(k, i) = 1e-3 * (1.5 + std::sin(k * i));
+      EDDYDIFFLIM(k, i) = std::min(EDDYDIFF(k, i), 1e-4);
+      DXCELL(k, i) = 1.0;
+    }
+  }
+  DLT = 20.0;
+  close_continuity(DLT);
+}
+
+TEST(TransportTest, PassAfterTheSurfaceLayerMovesEqualsAPassOnAFreshGrid) {
+  auto run = [](Scheme scheme, int kt_first, int kt_final) {
+    BranchGrid g;
+    g.seglen = {80.0, 120.0, 95.0, 110.0, 70.0, 100.0};
+    g.hlay = {1.0, 0.8, 1.3, 0.7, 1.1, 0.9, 1.2, 1.0, 0.6, 1.0};
+    g.zdrop = {0.1, -0.2, 0.05, 0.3, -0.1, 0.15};
+    g.kt = kt_first;
+    build_branch_grid(g);
+    use_scheme(scheme, 0.5);
+    if (kt_first != kt_final) {
+      smooth_flows();
+      heat_pass();
+      test::set_surface_layer(kt_final);
+    }
+    smooth_flows();
+    heat_pass();
+    std::vector<double> out;  // the active faces and cells
+    for (int i = USEG(1); i <= DSEG(1); ++i) {
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+        out.push_back(VFACEFLUX(k, i));
+        out.push_back(T2(k, i));
+      }
+    }
+    return out;
+  };
+  for (Scheme scheme : {Scheme::quickest, Scheme::ultimate}) {
+    SCOPED_TRACE(scheme_name(scheme));
+    EXPECT_EQ(run(scheme, 3, 2), run(scheme, 2, 2)) << "layer added";
+    EXPECT_EQ(run(scheme, 2, 3), run(scheme, 3, 3)) << "layer removed";
+  }
+}
+
+TEST(TransportTest, ConstituentsReuseTheHeatCoefficientsWithoutAllocating) {
+  const int jc = 3;
+  for (Scheme scheme : {Scheme::upwind, Scheme::quickest, Scheme::ultimate}) {
+    SCOPED_TRACE(scheme_name(scheme));
+    std::mt19937 rng(29);
+    build_branch_grid(random_grid(rng, 10, 9));
+    use_scheme(scheme, 0.55);
+    random_flows(rng, 0.4, 12.0);
+    WQON = true;
+    for (int i = 1; i <= NSEG; ++i) {
+      for (int k = 1; k <= NLAY; ++k) {
+        TOLD(k, i) = CONCOLD(k, i, jc) = uniform(rng, 0.0, 25.0);
+        TSSHEAT(k, i) = CEXTSRC(k, i, jc) = uniform(rng, -1.0, 1.0);
+      }
+    }
+    {
+      test::AllocationCounter counter;
+      heat_pass();
+      // The diffusivity changes after the heat pass: the constituent must not see it.
+      for (double& e : EDDYDIFF) e *= 10.0;
+      set_branch_indices();
+      bind_constituent_transport_views(jc);
+      transport_branch(false);
+      EXPECT_EQ(counter.count(), 0);
+    }
+    bool rebuilt_differs = false;
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) ASSERT_EQ(CONCNEW(k, i, jc), T2(k, i));
+    transport_branch(true);  // with coefficients from the new diffusivity
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k)
+        rebuilt_differs = rebuilt_differs || std::fabs(CONCNEW(k, i, jc) - T2(k, i)) > 1e-6;
+    EXPECT_TRUE(rebuilt_differs);
+    WQON = false;
+  }
+}
+
 }  // namespace
 }  // namespace veldra
