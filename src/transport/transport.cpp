@@ -58,6 +58,48 @@ FaceCoefficients face_coefficients(double dxu, double dxc, double dxd, bool posi
   return f;
 }
 
+// The coefficients of one face as the passes use them: divided once, so that the
+// face-value weight of cell j is qcurv[j] x (C^2/6 + diffusion number - 1/6) - C x qslope[j]
+// plus its linear weight.
+struct FaceFactors {
+  double rdz = 0.0;  // 1 / dzface
+  double linuw = 0.0, lindn = 0.0;
+  double qcurv[3] = {0.0, 0.0, 0.0};   // 2 DXC^2 / den
+  double qslope[3] = {0.0, 0.0, 0.0};  // grd / (2 den)
+};
+
+FaceFactors face_factors(const FaceCoefficients& f) {
+  FaceFactors q;
+  if (f.dzface > 0.0) q.rdz = 1.0 / f.dzface;
+  q.linuw = f.linuw;
+  q.lindn = f.lindn;
+  for (int j = 0; j < 3; ++j) {
+    if (f.den[j] == 0.0) continue;
+    q.qcurv[j] = 2.0 * f.dxcsq / f.den[j];
+    q.qslope[j] = f.grd[j] / (2.0 * f.den[j]);
+  }
+  return q;
+}
+
+// Face-value weights of the left, middle and right cells.
+struct FaceWeights {
+  double wl, wm, wr;
+};
+
+inline FaceWeights face_weights(double curvature, double c, bool positive, double linuw,
+                                double lindn, const double qcurv[3], const double qslope[3]) {
+  FaceWeights w{qcurv[0] * curvature - c * qslope[0], qcurv[1] * curvature - c * qslope[1],
+                qcurv[2] * curvature - c * qslope[2]};
+  if (positive) {
+    w.wm += linuw;
+    w.wr += lindn;
+  } else {
+    w.wl += lindn;
+    w.wm += linuw;
+  }
+  return w;
+}
+
 // Limiter weights of an upwind cell: gradient ratio and curvature weights from the centre
 // distances to its left (hl) and right (hr) neighbours and its own length dx.
 struct LimiterWeights {
@@ -75,33 +117,14 @@ LimiterWeights limiter_weights(double hl, double hr, double dx) {
   return w;
 }
 
-// Face-value weights of the third-order scheme: the quadratic curvature term with the
-// Courant number c and diffusion number term, the slope term, and the linear interpolation.
-struct FaceWeights {
-  double wl, wm, wr;
-};
-
-inline FaceWeights face_weights(double g, double c, bool positive, double linuw, double lindn,
-                                const double den[3], const double grd[3]) {
-  FaceWeights w{(g - c * grd[0] / 2.0) / den[0], (g - c * grd[1] / 2.0) / den[1],
-                (g - c * grd[2] / 2.0) / den[2]};
-  if (positive) {
-    w.wm += linuw;
-    w.wr += lindn;
-  } else {
-    w.wl += lindn;
-    w.wm += linuw;
-  }
-  return w;
-}
-
 // ULTIMATE limiter: turns the face value qf into a bounded face value. vl, vm, vr are the
 // stencil values (vm upwind), vup and vdn the far-upwind and downwind values, v the face
 // velocity and c its Courant number.
 inline double limited_face_value(double vl, double vm, double vr, double vup, double vdn,
                                  double v, double c, double qf, const LimiterWeights& lw) {
   const double sgn = v >= 0.0 ? 1.0 : -1.0;
-  const double del = sgn * (lw.r * vr + (1.0 / lw.r - lw.r) * vm - vl / lw.r);
+  const double ir = 1.0 / lw.r;
+  const double del = sgn * (lw.r * vr + (ir - lw.r) * vm - vl * ir);
   const double curv = lw.cl * vl + lw.cm * vm + lw.cr * vr;
   const double adel = std::fabs(del);
   const double acurv = std::fabs(curv);
@@ -133,44 +156,25 @@ inline Col<T> column(const Array<T, 2>& a, int i) {
   return {&a(1, i)};
 }
 
-// Column (direction d, waterbody w) of a vertical table.
-inline Col<const double> vcolumn(const Array<double, 3>& a, int d, int w) { return {&a(1, d, w)}; }
+// Column (j2, j3) of a rank-3 table.
+inline Col<double> column(const Array<double, 3>& a, int j2, int j3) { return {&a(1, j2, j3)}; }
 
-// Column (segment i, direction d) of a horizontal table.
-inline Col<const double> hcolumn(const Array<double, 3>& a, int i, int d) { return {&a(1, i, d)}; }
-
-// The direction-d horizontal tables of one face.
-struct HorizontalTables {
-  Col<const double> linuw, lindn, dxcsq, denl, denm, denr, grdl, grdm, grdr, difl, difm, difr;
+// The pre-divided tables of one column (face I and direction d, or direction d and
+// waterbody w).
+struct FactorColumns {
+  Col<double> linuw, lindn, qcl, qcm, qcr, qsl, qsm, qsr;
 };
 
-HorizontalTables horizontal_tables(int i, int d) {
-  return {hcolumn(HLINUW, i, d), hcolumn(HLINDN, i, d), hcolumn(HDXCSQ, i, d),
-          hcolumn(HDENL, i, d),  hcolumn(HDENM, i, d),  hcolumn(HDENR, i, d),
-          hcolumn(HGRDL, i, d),  hcolumn(HGRDM, i, d),  hcolumn(HGRDR, i, d),
-          hcolumn(HDIFL, i, d),  hcolumn(HDIFM, i, d),  hcolumn(HDIFR, i, d)};
+FactorColumns horizontal_factors(int i, int d) {
+  return {column(HLINUW, i, d),   column(HLINDN, i, d),   column(HQCURVL, i, d),
+          column(HQCURVM, i, d),  column(HQCURVR, i, d),  column(HQSLOPEL, i, d),
+          column(HQSLOPEM, i, d), column(HQSLOPER, i, d)};
 }
 
-// The direction-d vertical tables of waterbody w.
-struct VerticalTables {
-  Col<const double> linuw, lindn, dxcsq, denl, denm, denr, grdl, grdm, grdr;
-};
-
-VerticalTables vertical_tables(int d, int w) {
-  return {vcolumn(VLINUW, d, w), vcolumn(VLINDN, d, w), vcolumn(VDZCSQ, d, w),
-          vcolumn(VDENL, d, w),  vcolumn(VDENM, d, w),  vcolumn(VDENR, d, w),
-          vcolumn(VGRDL, d, w),  vcolumn(VGRDM, d, w),  vcolumn(VGRDR, d, w)};
-}
-
-FaceCoefficients from_tables(const VerticalTables& t, Col<double> dzface, int k) {
-  FaceCoefficients f;
-  f.dzface = dzface[k];
-  f.linuw = t.linuw[k];
-  f.lindn = t.lindn[k];
-  f.dxcsq = t.dxcsq[k];
-  f.den[0] = t.denl[k], f.den[1] = t.denm[k], f.den[2] = t.denr[k];
-  f.grd[0] = t.grdl[k], f.grd[1] = t.grdm[k], f.grd[2] = t.grdr[k];
-  return f;
+FactorColumns vertical_factors(int d, int w) {
+  return {column(VLINUW, d, w),   column(VLINDN, d, w),   column(VQCURVL, d, w),
+          column(VQCURVM, d, w),  column(VQCURVR, d, w),  column(VQSLOPEL, d, w),
+          column(VQSLOPEM, d, w), column(VQSLOPER, d, w)};
 }
 
 void store_horizontal(int k, int i, int d, const FaceCoefficients& f) {
@@ -188,6 +192,13 @@ void store_horizontal(int k, int i, int d, const FaceCoefficients& f) {
   HDIFL(k, i, d) = f.den[0] != 0.0 && dx > 0.0 ? f.grd[0] / (f.den[0] * dx) : 0.0;
   HDIFM(k, i, d) = f.den[1] != 0.0 && dx > 0.0 ? f.grd[1] / (f.den[1] * dx) : 0.0;
   HDIFR(k, i, d) = f.den[2] != 0.0 && dx > 0.0 ? f.grd[2] / (f.den[2] * dx) : 0.0;
+  const FaceFactors q = face_factors(f);
+  HQCURVL(k, i, d) = q.qcurv[0];
+  HQCURVM(k, i, d) = q.qcurv[1];
+  HQCURVR(k, i, d) = q.qcurv[2];
+  HQSLOPEL(k, i, d) = q.qslope[0];
+  HQSLOPEM(k, i, d) = q.qslope[1];
+  HQSLOPER(k, i, d) = q.qslope[2];
 }
 
 void store_vertical(int k, int d, int w, const FaceCoefficients& f) {
@@ -200,6 +211,13 @@ void store_vertical(int k, int d, int w, const FaceCoefficients& f) {
   VGRDL(k, d, w) = f.grd[0];
   VGRDM(k, d, w) = f.grd[1];
   VGRDR(k, d, w) = f.grd[2];
+  const FaceFactors q = face_factors(f);
+  VQCURVL(k, d, w) = q.qcurv[0];
+  VQCURVM(k, d, w) = q.qcurv[1];
+  VQCURVR(k, d, w) = q.qcurv[2];
+  VQSLOPEL(k, d, w) = q.qslope[0];
+  VQSLOPEM(k, d, w) = q.qslope[1];
+  VQSLOPER(k, d, w) = q.qslope[2];
 }
 
 }  // namespace
@@ -212,6 +230,7 @@ void transport_interpolation_coefficients() {
       const double dxu = (k > KBOT(i - 1) || CELLBLOCK(k, i)) ? dxc : SEGLEN(i - 1);
       const FaceCoefficients f = face_coefficients(dxu, dxc, dxd, true);
       HDXFACE(k, i) = f.dzface;
+      HRDXSQ(k, i) = f.dzface > 0.0 ? 1.0 / (f.dzface * f.dzface) : 0.0;
       store_horizontal(k, i, 1, f);
     }
   }
@@ -229,6 +248,7 @@ void transport_interpolation_coefficients() {
       const FaceCoefficients f =
           face_coefficients(HLAY(k - 1, w), HLAY(k, w), HLAY(k + 1, w), true);
       VDZFACE(k, w) = f.dzface;
+      VRDZFACE(k, w) = f.dzface > 0.0 ? 1.0 / f.dzface : 0.0;
       store_vertical(k, 1, w, f);
     }
     for (int k = 2; k <= NLAY - 2; ++k)
@@ -266,7 +286,7 @@ void horizontal_advection_terms() {
   // The faces beyond the active ends of the branch carry nothing.
   for (int face : {iu - 1, id}) {
     const Col<double> hf = column(HFACEFLUX, face);
-    for (int k = kt; k <= NLAY; ++k) hf[k - 1] = 0.0;
+    for (int k = kt; k <= NLAY; ++k) hf[k] = 0.0;
   }
 
   for (int i = iu; i < id; ++i) {
@@ -281,9 +301,9 @@ void horizontal_advection_terms() {
     const Col<double> v1 = column(TRQOLD, i + 1);
     const Col<double> uc = column(U, i);
     const Col<double> dxcell = column(DXCELL, i);
-    const Col<double> hdx = column(HDXFACE, i);
 
     if (upwind) {
+      const Col<double> hdx = column(HDXFACE, i);
       for (int k = kt; k <= kbf; ++k) {
         const double u = uc[k];
         const double dh = dxcell[k] / hdx[k];
@@ -299,11 +319,15 @@ void horizontal_advection_terms() {
     const Col<bool> blkm1 = column(CELLBLOCK, i - 1);
     const Col<bool> blk0 = column(CELLBLOCK, i);
     const Col<bool> blk1 = column(CELLBLOCK, i + 1);
+    const Col<double> rdxsq = column(HRDXSQ, i);
     const int kbotm1 = KBOT(i - 1);
     const int kbotp2 = KBOT(i + 2);
     const bool last_face = i == id - 1;
-    const double segdist = SEGDIST(i);
-    const HorizontalTables tab[2] = {horizontal_tables(i, 1), horizontal_tables(i, 2)};
+    const double cfac = dlt / SEGDIST(i);  // Courant number per unit velocity
+    const FactorColumns fac[2] = {horizontal_factors(i, 1), horizontal_factors(i, 2)};
+    const Col<double> dif[2][3] = {
+        {column(HDIFL, i, 1), column(HDIFM, i, 1), column(HDIFR, i, 1)},
+        {column(HDIFL, i, 2), column(HDIFM, i, 2), column(HDIFR, i, 2)}};
     LimiterWeights lim[2];
     if (ultimate) {
       lim[0] = {HULTRAT(i), HCURVL(i), HCURVM(i), HCURVR(i)};
@@ -312,7 +336,7 @@ void horizontal_advection_terms() {
 
     for (int k = kt; k <= kbf; ++k) {
       const double u = uc[k];
-      const double c = dlt * u / segdist;
+      const double c = cfac * u;
       const bool positive = u >= 0.0;
       double vl, vm, vr, vup, vdn;
       if (positive) {
@@ -336,17 +360,17 @@ void horizontal_advection_terms() {
         vup = vr;
         vdn = vl;
       }
-      const HorizontalTables& t = tab[positive ? 0 : 1];
-      const int j = k;  // table row
-      const double h = hdx[k];
+      const int d = positive ? 0 : 1;
+      const FactorColumns& t = fac[d];
       const double dx = dxcell[k];
-      const double g = 2.0 * t.dxcsq[j] * (c * c / 6.0 + dlt * dx / (h * h) - 1.0 / 6.0);
-      const double den[3] = {t.denl[j], t.denm[j], t.denr[j]};
-      const double grd[3] = {t.grdl[j], t.grdm[j], t.grdr[j]};
-      const FaceWeights w = face_weights(g, c, positive, t.linuw[j], t.lindn[j], den, grd);
-      const double diffusive = dx * (t.difl[j] * vl + t.difm[j] * vm + t.difr[j] * vr);
+      const double curvature = c * c / 6.0 + dlt * dx * rdxsq[k] - 1.0 / 6.0;
+      const double qcurv[3] = {t.qcl[k], t.qcm[k], t.qcr[k]};
+      const double qslope[3] = {t.qsl[k], t.qsm[k], t.qsr[k]};
+      const FaceWeights w =
+          face_weights(curvature, c, positive, t.linuw[k], t.lindn[k], qcurv, qslope);
+      const double diffusive = dx * (dif[d][0][k] * vl + dif[d][1][k] * vm + dif[d][2][k] * vr);
       double f = w.wl * vl + w.wm * vm + w.wr * vr;
-      if (ultimate) f = limited_face_value(vl, vm, vr, vup, vdn, u, c, f, lim[positive ? 0 : 1]);
+      if (ultimate) f = limited_face_value(vl, vm, vr, vup, vdn, u, c, f, lim[d]);
       hf[k] = diffusive - u * f;
     }
   }
@@ -361,8 +385,8 @@ void vertical_advection_terms() {
 
   const Col<double> hlay = column(HLAY, lwb);
   const Col<double> hlayavg = column(HLAYAVG, lwb);
-  const Col<double> dzface = column(VDZFACE, lwb);
-  const VerticalTables tab[2] = {vertical_tables(1, lwb), vertical_tables(2, lwb)};
+  const Col<double> rdzface = column(VRDZFACE, lwb);
+  const FactorColumns fac[2] = {vertical_factors(1, lwb), vertical_factors(2, lwb)};
   const Col<double> vultrat = column(VULTRAT, lwb);
   const Col<double> vcurvl = column(VCURVL, lwb);
   const Col<double> vcurvm = column(VCURVM, lwb);
@@ -392,15 +416,20 @@ void vertical_advection_terms() {
       const bool positive = w >= 0.0;
       // Coefficients: the rows at and just below the surface use the actual thickness of
       // the surface cell; every other row comes from the tables.
-      FaceCoefficients fc;
-      if (positive && k == kt)
-        fc = face_coefficients(h, h, hlay[kt + 1], true);
-      else if (positive && k == kt + 1)
-        fc = face_coefficients(h, hlay[kt + 1], hlay[kt + 2], true);
-      else if (!positive && k == kt)
-        fc = face_coefficients(hlay[kt + 2], hlay[kt + 1], h, false);
-      else
-        fc = from_tables(tab[positive ? 0 : 1], dzface, k);
+      FaceFactors q;
+      if (positive && k <= kt + 1) {
+        q = face_factors(k == kt ? face_coefficients(h, h, hlay[kt + 1], true)
+                                 : face_coefficients(h, hlay[kt + 1], hlay[kt + 2], true));
+      } else if (!positive && k == kt) {
+        q = face_factors(face_coefficients(hlay[kt + 2], hlay[kt + 1], h, false));
+      } else {
+        const FactorColumns& t = fac[positive ? 0 : 1];
+        q.rdz = rdzface[k];
+        q.linuw = t.linuw[k];
+        q.lindn = t.lindn[k];
+        q.qcurv[0] = t.qcl[k], q.qcurv[1] = t.qcm[k], q.qcurv[2] = t.qcr[k];
+        q.qslope[0] = t.qsl[k], q.qslope[1] = t.qsm[k], q.qslope[2] = t.qsr[k];
+      }
 
       double vl, vm, vr, vup, vdn;
       if (positive) {
@@ -416,10 +445,10 @@ void vertical_advection_terms() {
         vup = vr;
         vdn = vl;
       }
-      const double dz = fc.dzface;
-      const double c = dlt * w / dz;
-      const double g = 2.0 * fc.dxcsq * (c * c / 6.0 + dlt * ddiff[k] / (dz * dz) - 1.0 / 6.0);
-      const FaceWeights fw = face_weights(g, c, positive, fc.linuw, fc.lindn, fc.den, fc.grd);
+      const double c = dlt * w * q.rdz;
+      const double curvature = c * c / 6.0 + dlt * ddiff[k] * q.rdz * q.rdz - 1.0 / 6.0;
+      const FaceWeights fw =
+          face_weights(curvature, c, positive, q.linuw, q.lindn, q.qcurv, q.qslope);
       double f = fw.wl * vl + fw.wm * vm + fw.wr * vr;
       if (ultimate) {
         const int ku = positive ? k : k + 1;
@@ -534,30 +563,76 @@ void vertical_implicit_coefficients() {
   LSG = id + 1;
 }
 
+namespace {
+
+// One column of the Thomas sweep: the kept coefficients, the eliminated diagonal, the
+// eliminated right-hand side (kept in TRIRHS, which first holds the explicit result) and the
+// solution in TRQNEW.
+struct ColumnSweep {
+  Col<double> a, b, c, beta, g, x;
+  int kb;
+};
+
+ColumnSweep column_sweep(int i, int kt) {
+  ColumnSweep s{column(TRIA, i),    column(TRIB, i),   column(TRIC, i),
+                column(TRIBETA, i), column(TRIRHS, i), column(TRQNEW, i),
+                KBOT(i)};
+  for (int k = kt; k <= s.kb; ++k) s.g[k] = s.x[k];
+  s.beta[kt] = s.b[kt];
+  return s;
+}
+
+inline void eliminate(const ColumnSweep& s, int k) {
+  const double m = s.a[k] / s.beta[k - 1];
+  s.beta[k] = s.b[k] - m * s.c[k - 1];
+  s.g[k] = s.g[k] - m * s.g[k - 1];
+}
+
+inline void substitute(const ColumnSweep& s, int k) {
+  s.x[k] = (s.g[k] - s.c[k] * s.x[k + 1]) / s.beta[k];
+}
+
+// Solves two columns together: their sweeps are independent chains of divisions, and
+// interleaving them lets the processor overlap the two.
+void solve_columns(int i1, int i2, int kt) {
+  const ColumnSweep s1 = column_sweep(i1, kt);
+  const ColumnSweep s2 = column_sweep(i2, kt);
+  const int kb = std::max(s1.kb, s2.kb);
+  for (int k = kt + 1; k <= kb; ++k) {
+    if (k <= s1.kb) eliminate(s1, k);
+    if (k <= s2.kb) eliminate(s2, k);
+  }
+  s1.x[s1.kb] = s1.g[s1.kb] / s1.beta[s1.kb];
+  s2.x[s2.kb] = s2.g[s2.kb] / s2.beta[s2.kb];
+  for (int k = kb - 1; k >= kt; --k) {
+    if (k < s1.kb) substitute(s1, k);
+    if (k < s2.kb) substitute(s2, k);
+  }
+}
+
+void solve_column(int i, int kt) {
+  const ColumnSweep s = column_sweep(i, kt);
+  for (int k = kt + 1; k <= s.kb; ++k) eliminate(s, k);
+  s.x[s.kb] = s.g[s.kb] / s.beta[s.kb];
+  for (int k = s.kb - 1; k >= kt; --k) substitute(s, k);
+}
+
+}  // namespace
+
 void tridiagonal_solve() {
   const int kt = KT, iu = SEGUP, id = SEGDN;
-  const Col<double> g{TRIG.data()};
+  // Columns of one active cell keep the explicit result; the others are solved in pairs.
+  int pending = 0;
   for (int i = iu; i <= id; ++i) {
-    LSG = i;
-    const int kb = KBOT(i);
-    if (kb <= kt) continue;  // one active cell keeps the explicit result
-    const Col<double> a = column(TRIA, i);
-    const Col<double> b = column(TRIB, i);
-    const Col<double> c = column(TRIC, i);
-    const Col<double> beta = column(TRIBETA, i);
-    const Col<double> rhs = column(TRIRHS, i);
-    const Col<double> x = column(TRQNEW, i);
-    for (int k = kt; k <= kb; ++k) rhs[k] = x[k];
-    beta[kt] = b[kt];
-    g[kt] = rhs[kt];
-    for (int k = kt + 1; k <= kb; ++k) {
-      const double m = a[k] / beta[k - 1];
-      beta[k] = b[k] - m * c[k - 1];
-      g[k] = rhs[k] - m * g[k - 1];
+    if (KBOT(i) <= kt) continue;
+    if (pending == 0) {
+      pending = i;
+    } else {
+      solve_columns(pending, i, kt);
+      pending = 0;
     }
-    x[kb] = g[kb] / beta[kb];
-    for (int k = kb - 1; k >= kt; --k) x[k] = (g[k] - c[k] * x[k + 1]) / beta[k];
   }
+  if (pending != 0) solve_column(pending, kt);
   LSG = id + 1;
 }
 

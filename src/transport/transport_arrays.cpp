@@ -20,6 +20,13 @@ void allocate_transport_arrays() {
        {&VLINUW, &VLINDN, &VDZCSQ, &VDENL, &VDENM, &VDENR, &VGRDL, &VGRDM, &VGRDR})
     a->allocate(NLAY, 2, NWBOD);
 
+  for (Array<double, 3>* a : {&HQCURVL, &HQCURVM, &HQCURVR, &HQSLOPEL, &HQSLOPEM, &HQSLOPER})
+    a->allocate(NLAY, NSEG, 2);
+  HRDXSQ.allocate(NLAY, NSEG);
+  for (Array<double, 3>* a : {&VQCURVL, &VQCURVM, &VQCURVR, &VQSLOPEL, &VQSLOPEM, &VQSLOPER})
+    a->allocate(NLAY, 2, NWBOD);
+  VRDZFACE.allocate(NLAY, NWBOD);
+
   TRIG.fill(0.0);
   for (Array<double, 2>* a : {&TRIA, &TRIB, &TRIC, &TRIBETA, &TRIRHS, &HDWL, &HDWM, &HDWR, &HAWL,
                               &HAWM, &HAWR, &VAWL, &VAWM, &VAWR, &VFACEFLUX, &TRANSCELL})

@@ -55,6 +55,25 @@ inline Array<double, 2> VCURVL;   // NLAY x NWBOD: limiter curvature weights
 inline Array<double, 2> VCURVM;   // NLAY x NWBOD
 inline Array<double, 2> VCURVR;   // NLAY x NWBOD
 
+// Pre-divided forms of the face-value tables, filled with them so that the passes multiply
+// instead of divide: the face-value weight of a stencil cell is
+//   QCURV x (C^2/6 + diffusion number - 1/6) - C x QSLOPE  (+ its linear weight),
+// with QCURV = 2 DXC^2 / den and QSLOPE = grd / (2 den) of that cell.
+inline Array<double, 3> HQCURVL;   // NLAY x NSEG x 2
+inline Array<double, 3> HQCURVM;   // NLAY x NSEG x 2
+inline Array<double, 3> HQCURVR;   // NLAY x NSEG x 2
+inline Array<double, 3> HQSLOPEL;  // NLAY x NSEG x 2
+inline Array<double, 3> HQSLOPEM;  // NLAY x NSEG x 2
+inline Array<double, 3> HQSLOPER;  // NLAY x NSEG x 2
+inline Array<double, 2> HRDXSQ;    // NLAY x NSEG: 1 / HDXFACE^2, m^-2
+inline Array<double, 3> VQCURVL;   // NLAY x 2 x NWBOD
+inline Array<double, 3> VQCURVM;   // NLAY x 2 x NWBOD
+inline Array<double, 3> VQCURVR;   // NLAY x 2 x NWBOD
+inline Array<double, 3> VQSLOPEL;  // NLAY x 2 x NWBOD
+inline Array<double, 3> VQSLOPEM;  // NLAY x 2 x NWBOD
+inline Array<double, 3> VQSLOPER;  // NLAY x 2 x NWBOD
+inline Array<double, 2> VRDZFACE;  // NLAY x NWBOD: 1 / VDZFACE, m^-1
+
 // Face fluxes and per-face weights, NLAY x NSEG (the horizontal face flux is TRANSCELL). The
 // transport passes keep the per-face weights local; these arrays stay as allocated (zero).
 inline Array<double, 2> VFACEFLUX;  // explicit vertical advective transport through the bottom face
@@ -74,9 +93,9 @@ inline Array<double, 2> TRIB;     // NLAY x NSEG: diagonal
 inline Array<double, 2> TRIC;     // NLAY x NSEG: super-diagonal
 inline Array<double, 2> TRIBETA;  // NLAY x NSEG: eliminated diagonal
 inline Array<double, 2> TRIRHS;   // NLAY x NSEG: right-hand side of the sweep
-inline Array<double, 1> TRIG;     // NLAY: eliminated right-hand side of the column
+inline Array<double, 1> TRIG;     // NLAY: eliminated right-hand side (the sweep keeps it in TRIRHS)
 
-// Creates the work arrays from NLAY, NSEG and NWBOD and zeroes the face fluxes (TRANSCELL
+// Creates the work arrays (the pre-divided tables included) from NLAY, NSEG and NWBOD and zeroes the face fluxes (TRANSCELL
 // included), the per-face weights and the implicit system; the coefficient tables are left
 // for transport_interpolation_coefficients.
 void allocate_transport_arrays();
