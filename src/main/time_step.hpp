@@ -1,0 +1,31 @@
+// The stages of one pass of the time loop, in the order the loop calls them.
+//
+// Stages that work on one branch read the current waterbody and branch (`LWB`,
+// `LBR`) and the waterbody's surface layer `KT` set by the loop; the branch
+// boundary stage sets `SEGUP`, `SEGDN`, `HYDSEGUP` and `HYDSEGDN` for the
+// stages after it. The other stages run their own waterbody and branch loops.
+#pragma once
+
+namespace veldra {
+
+// ---- hydrodynamic part of a pass (repeated after a time-step reduction)
+void step_start();                   // accumulators, density, outlet profiles, transfers
+void release_routing();              // running totals and appended releases of the pass
+void sources_and_sinks();            // net source/sink flow of every cell
+void branch_boundary_values();       // per branch: boundary columns and segment range
+void pressure_and_wind_forcing();    // per branch: pressure, pressure gradient, wind, junctions
+void vertical_turbulence_closure();  // per branch: eddy viscosity and diffusivity
+void horizontal_momentum_terms();    // per branch: momentum equation terms
+void water_surface_solution();       // every waterbody and branch: implicit surface
+void velocity_update();              // every waterbody and branch: velocities, inflow placement
+// Judges the pass: true accepts it; false means the state was restored, `DLT`
+// reduced and `NV` raised, and the pass must be repeated from step_start.
+bool time_step_limiter();
+
+// ---- rest of an accepted step
+void layer_depths();                  // every waterbody: depths of the layers below the surface
+void adjust_layers_and_segments();    // every waterbody: add, then subtract, surface layers and segments
+void time_level_shift();              // new time level into the old, saved copies refreshed
+void time_advance();                  // NIT, JDAY, RUNFINISHED, next DLT, calendar
+
+}  // namespace veldra
