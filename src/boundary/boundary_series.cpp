@@ -291,8 +291,8 @@ void derive_switches() {
     CDTOPEN(b) = WQON && CDTNCON(b) > 0;
     PRCOPEN(b) = WQON && PRCNCON(b) > 0;
     // Profile values per record, fixed for the run.
-    UHNVAL(b) = std::clamp(KBOT(USEG(b)) - 1, 0, NLAY - 1);
-    DHNVAL(b) = std::clamp(KBOT(DSEG(b)) - 1, 0, NLAY - 1);
+    UHNVAL(b) = std::max(0, std::min(KBOT(USEG(b)) - 1, NLAY - 1));
+    DHNVAL(b) = std::max(0, std::min(KBOT(DSEG(b)) - 1, NLAY - 1));
   }
   for (int t = 1; t <= NTRIB; ++t) CTROPEN(t) = WQON && CTRNCON(t) > 0;
   NHCBLOCK = 0;
@@ -680,10 +680,10 @@ void interpolate_head(int b, double t, const HeadFiles& h) {
 // ---------------------------------------------------------------------------
 
 void open_boundary_series() {
+  BNDSERIESOPEN = false;
   check_run_description();
   allocate_state();
   derive_switches();
-  BNDSERIESOPEN = false;
 
   int c = NEXTUNIT;
   open_shelter(c);

@@ -13,6 +13,7 @@
 #include "core/units.hpp"
 #include "state/model_state.hpp"
 #include "state/storage.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/boundary_files.hpp"
 
 namespace veldra {
@@ -382,7 +383,12 @@ TEST_F(BoundarySeriesTest, EveryKindIsReadHeldOrInterpolatedAndNumberedInOrder) 
       {"GATEOPEN(2)", K::gate, 2, false, 1.0, [] { return GATEOPEN(2); }},
   };
   for (double t : {1.0, 2.5, 3.0, 4.75}) {
-    step_to(t);
+    {
+      // The loop head reads and interpolates without allocating.
+      test::AllocationCounter counter;
+      step_to(t);
+      EXPECT_EQ(counter.count(), 0) << "day " << t;
+    }
     SCOPED_TRACE("day " + std::to_string(t));
     for (const Check& c : checks)
       EXPECT_NEAR(c.get(), c.scale * expected(c.kind, c.column, c.interpolated, t), kTol)
