@@ -37,6 +37,7 @@ inline double DLTFRACSTEP = 0.0;  // time-step fraction of the schedule entry cu
 inline double DLTMAXSTEP = 0.0;   // maximum step of the schedule entry current at the loop head, s
 inline int NIT = 0;               // number of completed steps
 inline int NV = 0;                // number of repeated steps
+inline int NDLTMINACCEPT = 0;     // accepted steps at the minimum step whose stable step was smaller
 inline bool RUNFINISHED = false;  // the end day is reached
 inline double NXTREAD = 0.0;      // day at which the time-varying inputs are next read
 inline double NXTCTRL = 0.0;      // day of the next selective-withdrawal update
