@@ -16,8 +16,15 @@ void branch_boundary_values();       // per branch: boundary columns and segment
 void pressure_and_wind_forcing();    // per branch: pressure, pressure gradient, wind, junctions
 void vertical_turbulence_closure();  // per branch: eddy viscosity and diffusivity
 void horizontal_momentum_terms();    // per branch: momentum equation terms
-void water_surface_solution();       // every waterbody and branch: implicit surface
-void velocity_update();              // every waterbody and branch: velocities, inflow placement
+// Every waterbody and branch: the implicit surface of the branch, then, in the same
+// branch loop, velocity_update() for that branch. Within a waterbody a branch that is
+// continued by another (flow-through continuation) is solved before its continuation,
+// so the continuation reads the new outflow of the branch it continues.
+void water_surface_solution();
+// One branch (LWB, LBR, KT, SEGUP, SEGDN set), right after its new surface: inflow
+// placement, boundary and interior velocities, continuity, vertical velocity. Called by
+// water_surface_solution() only; the loop does not call it.
+void velocity_update();
 // Judges the pass: true accepts it; false means the state was restored, `DLT`
 // reduced and `NV` raised, and the pass must be repeated from step_start.
 bool time_step_limiter();

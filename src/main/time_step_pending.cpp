@@ -1,5 +1,7 @@
 // Temporary stand-ins for the stages of the time step that are still being
 // written; each owner deletes its stand-in when the real stage lands.
+#include "core/fatal.hpp"
+#include "main/run_end.hpp"
 #include "main/time_step.hpp"
 
 namespace veldra {
@@ -18,5 +20,6 @@ void layer_depths() {}
 void adjust_layers_and_segments() {}
 void time_level_shift() {}
 void time_advance() {}
+void report_unstable_surface() { model_stop(); }
 
 }  // namespace veldra
