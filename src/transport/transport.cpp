@@ -475,7 +475,9 @@ void explicit_transport_update() {
     LSG = i;
     const int kb = KBOT(i);
     const double len = SEGLEN(i);
-    // The faces beyond the branch ends carry nothing.
+    // Face transports count positive toward smaller I: what the right-hand face carries
+    // enters the cell, what the left-hand face carries leaves it. The faces beyond the
+    // branch ends carry nothing.
     const bool left_open = i > iu;
     const bool right_open = i < id;
     const Col<double> hfl = column(HFACEFLUX, i - 1);
@@ -491,17 +493,17 @@ void explicit_transport_update() {
 
     // Surface cell: its volume changes over the step; nothing crosses the water surface.
     {
-      const double hin = left_open ? hfl[kt] * BHRKT1(i - 1) : 0.0;
-      const double hout = right_open ? hfr[kt] * BHRKT1(i) : 0.0;
+      const double left = left_open ? hfl[kt] * BHRKT1(i - 1) : 0.0;
+      const double right = right_open ? hfr[kt] * BHRKT1(i) : 0.0;
       const double zb = kb > kt ? ex * vf[kt] * bfv[kt] : 0.0;
-      vn[kt] = (v[kt] * BHKT1OLD(i) + dlt * ((hout - hin + ext[kt]) / len + zb)) / BHKT1(i);
+      vn[kt] = (v[kt] * BHKT1OLD(i) + dlt * ((right - left + ext[kt]) / len + zb)) / BHKT1(i);
     }
     for (int k = kt + 1; k <= kb; ++k) {
-      const double hin = left_open ? hfl[k] * bhfl[k] : 0.0;
-      const double hout = right_open ? hfr[k] * bhfr[k] : 0.0;
+      const double left = left_open ? hfl[k] * bhfl[k] : 0.0;
+      const double right = right_open ? hfr[k] * bhfr[k] : 0.0;
       const double zb = k < kb ? vf[k] * bfv[k] : 0.0;
       const double z = ex * (zb - vf[k - 1] * bfv[k - 1]);
-      vn[k] = v[k] + dlt * ((hout - hin + ext[k]) / len + z) / bh[k];
+      vn[k] = v[k] + dlt * ((right - left + ext[k]) / len + z) / bh[k];
     }
     if (kinetic) {
       const Col<double> kin = column(TRQKIN, i);
