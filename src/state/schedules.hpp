@@ -58,7 +58,6 @@ inline int IMIN = 0;          // segment of the cell that gave MINDLT
 inline int KLIM = 0;          // layer of the cell that limited the step most often
 inline int ILIM = 0;          // segment of the cell that limited the step most often
 inline int LIMMAX = 0;        // largest LIMCOUNT so far
-inline int NDLTMINACCEPT = 0;  // accepted steps at the minimum step whose stable step is smaller
 
 // Calendar
 inline int DAYCOUNT = 0;       // day of the year of the current date
