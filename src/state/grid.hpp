@@ -73,6 +73,7 @@ inline double SEGLENMIN = 0.0;  // smallest segment length, m
 inline double SEGLENMAX = 0.0;  // largest segment length, m
 inline int NCELLMAX = 0;        // largest number of active cells of the run
 inline int NCELLMIN = 0;        // smallest number of active cells of the run
+inline int NCELLACT = 0;        // active-cell count: set by the grid set-up, moved by the layer adjustment
 
 // Layer and segment adjustment
 inline bool LAYADDPEND = false;  // the add test holds for the current waterbody
