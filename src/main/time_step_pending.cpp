@@ -1,15 +1,11 @@
 // Temporary stand-ins for the stages of the time step that are still being
 // written; each owner deletes its stand-in when the real stage lands.
-#include "core/fatal.hpp"
-#include "main/run_end.hpp"
 #include "main/time_step.hpp"
 
 namespace veldra {
 
 void step_start() {}
 void release_routing() {}
-void sources_and_sinks() {}
-void branch_boundary_values() {}
 void pressure_and_wind_forcing() {}
 void vertical_turbulence_closure() {}
 void horizontal_momentum_terms() {}
@@ -20,6 +16,5 @@ void layer_depths() {}
 void adjust_layers_and_segments() {}
 void time_level_shift() {}
 void time_advance() {}
-void report_unstable_surface() { model_stop(); }
 
 }  // namespace veldra

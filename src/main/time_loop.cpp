@@ -1,0 +1,101 @@
+#include "main/time_loop.hpp"
+
+#include <algorithm>
+
+#include "boundary/boundary_series.hpp"
+#include "core/platform.hpp"
+#include "main/output_schedule.hpp"
+#include "main/time_step.hpp"
+#include "state/model_state.hpp"
+#if __has_include("structures/selective_withdrawal.hpp")
+#include "structures/selective_withdrawal.hpp"
+#define VELDRA_LOOP_HAS_BLENDING 1
+#endif
+
+namespace veldra {
+
+namespace {
+
+// Seconds of a day.
+constexpr double kDaySeconds = 86400.0;
+
+// The hydrodynamic pass (step start to limiter), repeated from the step
+// start until the limiter accepts it.
+void hydrodynamic_step() {
+  do {
+    step_start();
+    release_routing();
+    sources_and_sinks();
+    for (LWB = 1; LWB <= NWBOD; ++LWB) {
+      const int w = LWB;
+      for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
+        LWB = w;
+        KT = KTSURF(w);
+        LBR = b;
+        branch_boundary_values();
+        pressure_and_wind_forcing();
+        vertical_turbulence_closure();
+        horizontal_momentum_terms();
+      }
+      LWB = w;
+    }
+    // The surface solution updates the velocities of each branch right after
+    // its surface (velocity_update).
+    water_surface_solution();
+  } while (!time_step_limiter());
+}
+
+}  // namespace
+
+bool time_loop_head() {
+  check_interrupt();
+  if (RUNFINISHED) return false;
+  if (JDAY >= NXTREAD) advance_boundary_series(NXTREAD);
+#ifdef VELDRA_LOOP_HAS_BLENDING
+  if (JDAY >= NXTCTRL) blend_withdrawals(NXTCTRL, WRNUNIT);
+#endif
+  interpolate_boundary_series();
+
+  DLTINPUT = (NXTREAD - JDAY) * kDaySeconds;
+  DLT = std::min(DLT, DLTINPUT + 1.0);
+  DLTHEAD = DLT;
+  if (DLT > DLTINPUT + 0.99999) {
+    // Shortened by the clip (or within 0.00001 s of it): the growth limit
+    // keeps the last unshortened step.
+    KLOC = 1;
+    ILOC = 1;
+  } else {
+    DLTLAST = DLT;
+  }
+  DLTFRACSTEP = DLTFRAC(DPDLT);
+  DLTMAXSTEP = DLTMAXT(DPDLT);
+  return true;
+}
+
+void run_time_step() {
+  hydrodynamic_step();
+
+  layer_depths();
+  // Surface heat budget, ice and heat transport per waterbody and branch,
+  // then, when WQON is set, the kinetics and the constituent transport (and
+  // the derived quantities when DERIVON is also set): they come with the
+  // heat and water-quality work and are called here, in this order.
+  adjust_layers_and_segments();
+  // Balances: they come with the balance work and are called here.
+  time_level_shift();
+  time_advance();
+  write_step_outputs();
+}
+
+bool run_one_step() {
+  if (!time_loop_head()) return false;
+  run_time_step();
+  return true;
+}
+
+void run_time_loop() {
+  while (run_one_step()) {
+  }
+}
+
+}  // namespace veldra
