@@ -12,9 +12,5 @@ void horizontal_momentum_terms() {}
 void water_surface_solution() {}
 void velocity_update() {}
 bool time_step_limiter() { return true; }
-void layer_depths() {}
-void adjust_layers_and_segments() {}
-void time_level_shift() {}
-void time_advance() {}
 
 }  // namespace veldra
