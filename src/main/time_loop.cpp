@@ -7,10 +7,7 @@
 #include "main/output_schedule.hpp"
 #include "main/time_step.hpp"
 #include "state/model_state.hpp"
-#if __has_include("structures/selective_withdrawal.hpp")
 #include "structures/selective_withdrawal.hpp"
-#define VELDRA_LOOP_HAS_BLENDING 1
-#endif
 
 namespace veldra {
 
@@ -51,9 +48,7 @@ bool time_loop_head() {
   check_interrupt();
   if (RUNFINISHED) return false;
   if (JDAY >= NXTREAD) advance_boundary_series(NXTREAD);
-#ifdef VELDRA_LOOP_HAS_BLENDING
   if (JDAY >= NXTCTRL) blend_withdrawals(NXTCTRL, WRNUNIT);
-#endif
   interpolate_boundary_series();
 
   DLTINPUT = (NXTREAD - JDAY) * kDaySeconds;

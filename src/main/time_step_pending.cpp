@@ -4,13 +4,8 @@
 
 namespace veldra {
 
-void step_start() {}
-void release_routing() {}
 void pressure_and_wind_forcing() {}
 void vertical_turbulence_closure() {}
 void horizontal_momentum_terms() {}
-void water_surface_solution() {}
-void velocity_update() {}
-bool time_step_limiter() { return true; }
 
 }  // namespace veldra
