@@ -46,6 +46,7 @@ inline Array<bool, 1>& DHEADANY = DNHEADANY;  // the same array as DNHEADANY
 inline Array<bool, 1> UPINTERNAL;             // NBRAN: the upstream inflow comes from another branch
 inline Array<bool, 1> UPINTFLAG2;             // NBRAN: the upstream inflow is another branch's outlet outflow
 inline Array<bool, 1> UPFLOWJOIN;             // NBRAN: the upstream end continues another branch
+inline Array<bool, 1> HEADLOWWARNED;          // NBRAN: the low head-boundary level has been warned of
 inline Array<int, 1> STRTOBR;                 // NBRAN: branch that takes this branch's outlet outflow as inflow; 0 none
 
 // Interpolation and distributed-tributary words

@@ -122,7 +122,7 @@ void allocate_model_storage() {
                  &QSTRFILE}, NBRAN);
   allocate_each({&UHEADEXT, &DHEADEXT, &UHEAD, &DHEAD, &QINON, &STRON, &UPHEADANY, &DNHEADANY,
                  &UPINTERNAL, &UPINTFLAG2, &UPFLOWJOIN, &PBACKSRC, &PBACKON, &TRFINON, &ICEINBR,
-                 &DTRON, &HEADINTP, &QININTP, &DTRINTP}, NBRAN);
+                 &DTRON, &HEADINTP, &QININTP, &DTRINTP, &HEADLOWWARNED}, NBRAN);
   allocate_each({&QUPFACE, &QDNFACE, &QUPJOIN, &QDNJOIN, &UHTPROF, &DHTPROF, &TQUPFACE, &TQUPJOIN,
                  &TQDNFACE, &TQDNJOIN, &QINFRAC, &QOUTLAY}, NLAY, NBRAN);
   allocate_each({&DISTDN, &DISTUP}, NSEG, NBRAN);
