@@ -11,8 +11,19 @@ namespace veldra {
 // ---- hydrodynamic part of a pass (repeated after a time-step reduction)
 void step_start();                   // accumulators, density, outlet profiles, transfers
 void release_routing();              // running totals and appended releases of the pass
-void sources_and_sinks();            // net source/sink flow of every cell
-void branch_boundary_values();       // per branch: boundary columns and segment range
+// Every waterbody and branch: net source/sink flow QCELL of every cell (evaporation,
+// precipitation, tributaries, withdrawals, head-boundary transfers). Refreshes the
+// junction segments of every branch first (update_junction_segments()).
+void sources_and_sinks();
+// One branch (LWB, LBR, KT set): boundary columns, branch inflow, and SEGUP, SEGDN,
+// HYDSEGUP, HYDSEGDN for the stages after it. Refreshes the branch's junction segments.
+void branch_boundary_values();
+// Current junction segments UPJUNCSEG(b) and DNJUNCSEG(b) (= DNJOINSEG): the larger of
+// the configured junction segment (BRCARD3, BRCARD4) and the active upstream segment CUS
+// of the branch that holds it. Run at the start of every pass by sources_and_sinks();
+// a stage that moves CUS may call it again so later readers see the new segments.
+void update_junction_segments();       // every branch
+void update_junction_segments(int b);  // branch b
 void pressure_and_wind_forcing();    // per branch: pressure, pressure gradient, wind, junctions
 void vertical_turbulence_closure();  // per branch: eddy viscosity and diffusivity
 void horizontal_momentum_terms();    // per branch: momentum equation terms
