@@ -1,0 +1,333 @@
+// Implicit water-surface solution of every branch, followed in the same branch loop by
+// the branch's velocity update.
+//
+// Per branch: the boundary levels at both ends, one tridiagonal system over the active
+// segments for the new surface deviation Z (Thomas sweep in the per-segment work arrays
+// SURFSUB..SURFGAMMA), the layer that holds the new surface of every segment with the
+// surface-cell geometry, the volume change of the branch and the hydrostatic pressure and
+// pressure gradient with the new levels.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/array.hpp"
+#include "core/fatal.hpp"
+#include "core/format.hpp"
+#include "core/units.hpp"
+#include "main/time_step.hpp"
+#include "main/surface_stages.hpp"
+#include "state/model_state.hpp"
+
+namespace veldra {
+
+namespace {
+
+// Solving order of the branches of a waterbody, and its marks; allocated once per
+// branch count.
+Array<int, 1> solve_order;
+Array<int, 1> order_mark;
+Array<int, 1> order_chain;
+
+void ensure_order_storage() {
+  if (solve_order.size() != NBRAN) {
+    solve_order.allocate(NBRAN);
+    order_mark.allocate(NBRAN);
+    order_chain.allocate(NBRAN);
+  }
+}
+
+// The branches of waterbody w, in numbering order except that a branch continued by
+// another one of the same waterbody comes before its continuation. Returns their count;
+// solve_order(1..count) holds them.
+int build_solve_order(int w) {
+  const int first = BRFIRST(w), last = BRLAST(w);
+  for (int b = first; b <= last; ++b) order_mark(b) = 0;
+  int count = 0;
+  for (int b = first; b <= last; ++b) {
+    if (order_mark(b) == 1) continue;
+    // Follow the chain of continued branches back from b; a chain that leaves the
+    // waterbody, reaches a placed branch or closes on itself ends there.
+    int len = 0;
+    int j = b;
+    while (j >= first && j <= last && order_mark(j) == 0) {
+      order_mark(j) = 2;
+      order_chain(++len) = j;
+      j = UPFLOWJOIN(j) ? UPJOINBR(j) : 0;
+    }
+    for (int m = len; m >= 1; --m) {
+      order_mark(order_chain(m)) = 1;
+      solve_order(++count) = order_chain(m);
+    }
+  }
+  return count;
+}
+
+// Layer that holds the water surface ELWS(i): the layer above the first layer
+// interface at or below the surface, never above layer 2.
+void search_surface_layer(int i) {
+  int k = 2;
+  while (k <= NLAY && ELWS(i) < ELTOP(k, i)) ++k;
+  KTSEG(i) = std::max(k - 1, 2);
+}
+
+// Face arrays of the surface equation with the blocked cells of an internal barrier left
+// out: the area-over-density sum and the explicit momentum sum of face i over its open
+// cells only. `interior` selects the interior form of the momentum sum (with advection
+// and diffusion); `kbsum` is the bottom layer of that sum.
+void open_face_sums(int i, bool interior, int kbsum) {
+  const int kt = KT;
+  bool blocked = false;
+  for (int k = kt; k <= std::max(KBFACE(i), kbsum); ++k) blocked = blocked || CELLBLOCK(k, i);
+  if (!blocked) return;
+  double arearho = 0.0;
+  if (!CELLBLOCK(kt, i))
+    arearho += BHKT1OLD(i) / RHOCELL(kt, i) + BHKT1OLD(i + 1) / RHOCELL(kt, i + 1);
+  for (int k = kt + 1; k <= KBFACE(i); ++k)
+    if (!CELLBLOCK(k, i)) arearho += BH(k, i) / RHOCELL(k, i) + BH(k, i + 1) / RHOCELL(k, i + 1);
+  AREARHOF(i) = arearho;
+  double force = 0.0;
+  for (int k = kt; k <= kbsum; ++k) {
+    if (CELLBLOCK(k, i)) continue;
+    force += HYDQ08(k, i) - HYDQ09(k, i) - HYDQ12(k, i) + HYDQ15(k, i);
+    if (interior) force += HYDQ11(k, i) - HYDQ10(k, i);
+  }
+  QFORCE(i) = force;
+}
+
+void leave_out_blocked_cells(int lbr) {
+  const int iu = SEGUP, id = SEGDN;
+  for (int i = iu; i <= id - 1; ++i) open_face_sums(i, true, KBOT(i));
+  if (UPHEADANY(lbr)) open_face_sums(iu - 1, false, KBOT(iu));
+  if (DNHEADANY(lbr)) open_face_sums(id, false, KBOT(id));
+}
+
+// New levels of branch LBR of waterbody LWB: 5.121 steps 1 to 15.
+void solve_branch_surface() {
+  const int lwb = LWB, lbr = LBR, kt = KT;
+  const int iu = SEGUP, id = SEGDN;
+  const double cs = BRCOS(lbr);
+
+  // Inflow from the branch this one continues. That branch has been solved already in
+  // this pass, so its new outflow (new velocities through the new face areas) is what
+  // enters here.
+  if (UPINTERNAL(lbr) && !UPINTFLAG2(lbr)) {
+    const int su = BRCARD3(lbr);
+    const int ktj = surface_layer_of_branch(UPJOINBR(lbr));
+    double q = U(ktj, su) * BHRKT1(su);
+    for (int k = ktj + 1; k <= KBOT(su); ++k) q += U(k, su) * BHFACE(k, su);
+    QIN(lbr) = q;
+  }
+  if (QINON(lbr)) SURFRHS(iu) -= QIN(lbr);
+
+  // Upstream level from a segment of another branch.
+  if (UHEAD(lbr)) {
+    const int jb = UPJOINBR(lbr);
+    const int su = UPJUNCSEG(lbr) > 0 ? UPJUNCSEG(lbr) : BRCARD3(lbr);
+    const int ktj = surface_layer_of_branch(jb);
+    Z(iu - 1) = (BRSIN(lbr) * SEGDIST(iu - 1) + Z(su) * BRCOS(jb) - ELTOP(ktj, su) +
+                 ELTOP(kt, iu - 1)) / cs;
+    ELWS(iu - 1) = ELTOP(kt, iu - 1) - Z(iu - 1) * cs;
+    search_surface_layer(iu - 1);
+  }
+  // External upstream level.
+  if (UHEADEXT(lbr))
+    Z(iu - 1) = (ELTOP(kt, iu - 1) - (BRSIN(lbr) * SEGLEN(iu) * 0.5 + ELUH(lbr))) / cs;
+  // Downstream level from a segment of another branch.
+  if (DHEAD(lbr)) {
+    const int jb = DNJOINBR(lbr);
+    const int sd = DNJUNCSEG(lbr) > 0 ? DNJUNCSEG(lbr) : BRCARD4(lbr);
+    const int ktj = surface_layer_of_branch(jb);
+    Z(id + 1) = (Z(sd) * BRCOS(jb) - ELTOP(ktj, sd) + ELTOP(kt, id + 1)) / cs;
+    ELWS(id + 1) = ELTOP(kt, id + 1) - Z(id + 1) * cs;
+    search_surface_layer(id + 1);
+    if (KBOT(id) <= KTSEG(id + 1)) {
+      // The joined level lies at or below the bottom layer of the last segment.
+      Z(id + 1) = Z(id) - BRSLOPE(lbr) * SEGLEN(id) * 0.5;
+      ELWS(id + 1) = ELTOP(kt, id + 1) - Z(id + 1) * cs;
+      search_surface_layer(id + 1);
+    }
+  }
+  // External downstream level.
+  if (DHEADEXT(lbr))
+    Z(id + 1) = (ELTOP(kt, id + 1) - (ELDH(lbr) - BRSIN(lbr) * SEGLEN(id) * 0.5)) / cs;
+
+  // Face sums without the blocked cells of internal barriers.
+  if (ANYBARR) leave_out_blocked_cells(lbr);
+
+  // Coefficients. The faces beyond the ends couple to the boundary levels only where
+  // those levels are imposed; at a flow or structure end the face flow is given.
+  const double g = GRAV * cs * DLT * DLT;
+  const bool up_head = UPHEADANY(lbr), dn_head = DNHEADANY(lbr);
+  for (int i = iu; i <= id; ++i) {
+    const double bs = SEGLEN(i) * BWIDTH(KTSEG(i), i);
+    const bool open_left = i > iu || up_head;
+    const bool open_right = i < id || dn_head;
+    const double left = open_left ? AREARHOF(i - 1) / SEGDIST(i - 1) * 0.5 : 0.0;
+    const double right = open_right ? AREARHOF(i) / SEGDIST(i) * 0.5 : 0.0;
+    const double force_left = open_left ? QFORCE(i - 1) : 0.0;
+    const double force_right = open_right ? QFORCE(i) : 0.0;
+    SURFSUB(i) = -g * RHOCELL(kt, i - 1) * left;
+    SURFSUP(i) = -g * RHOCELL(kt, i + 1) * right;
+    SURFDIAG(i) = g * RHOCELL(kt, i) * (left + right) + bs;
+    SURFRHS(i) = ((force_right - force_left) * DLT + SURFRHS(i)) * DLT + bs * Z(i);
+  }
+  if (up_head) SURFRHS(iu) -= SURFSUB(iu) * Z(iu - 1);
+  if (dn_head) SURFRHS(id) -= SURFSUP(id) * Z(id + 1);
+
+  // Thomas sweep.
+  SURFBETA(iu) = SURFDIAG(iu);
+  SURFGAMMA(iu) = SURFRHS(iu) / SURFDIAG(iu);
+  for (int i = iu + 1; i <= id; ++i) {
+    SURFBETA(i) = SURFDIAG(i) - SURFSUB(i) * SURFSUP(i - 1) / SURFBETA(i - 1);
+    SURFGAMMA(i) = (SURFRHS(i) - SURFSUB(i) * SURFGAMMA(i - 1)) / SURFBETA(i);
+  }
+  Z(id) = SURFGAMMA(id);
+  for (int i = id - 1; i >= iu; --i) Z(i) = SURFGAMMA(i) - SURFSUP(i) * Z(i + 1) / SURFBETA(i);
+
+  // Boundary levels after the solve.
+  if (QINON(lbr)) {
+    if (!UPFLOWJOIN(lbr)) {
+      Z(iu - 1) = Z(iu);
+    } else {
+      const int jb = UPJOINBR(lbr);
+      const int su = BRCARD3(lbr);
+      const int ktj = surface_layer_of_branch(jb);
+      Z(iu - 1) = (BRSIN(jb) * SEGDIST(iu - 1) + Z(su) * BRCOS(jb) - ELTOP(ktj, su) +
+                   ELTOP(kt, iu - 1)) / BRCOS(jb);
+    }
+  }
+  if (STRON(lbr)) Z(id + 1) = Z(id);
+
+  // Layer of the new surface and the surface-cell geometry.
+  const double hkt = HLAY(kt, lwb), hbelow = HLAY(kt + 1, lwb);
+  for (int i = iu - 1; i <= id + 1; ++i) {
+    const double e = ELTOP(kt, i);
+    const int kb = KBOT(i);
+    int k = KTSEG(i);
+    double s = e - Z(i) * cs;
+    if (s <= ELTOP(k, i) && s < ELTOP(k + 1, i)) {
+      // Falling: the part of the drop below the layer interface, taken with the width of
+      // layer k, is spread over the width of the layer below (volume kept).
+      while (k < kb && ELTOP(k + 1, i) > s) {
+        const double d = e - ELTOP(k + 1, i);
+        Z(i) = (d - (d - Z(i) * cs) * BWIDTH(k, i) / BWIDTH(k + 1, i)) / cs;
+        ++k;
+        s = e - Z(i) * cs;
+      }
+    } else if (s > ELTOP(k, i)) {
+      // Rising, never above layer 2.
+      while (k != 2 && s > ELTOP(k, i)) {
+        const double d = e - ELTOP(k, i);
+        Z(i) = (d - (d - Z(i) * cs) * BWIDTH(k, i) / BWIDTH(k - 1, i)) / cs;
+        k = std::max(2, k - 1);
+        s = e - Z(i) * cs;
+      }
+    }
+    KTSEG(i) = k;
+    const double h = hkt - Z(i);
+    HKTSEG2(i) = h;
+    DZKTSEG(i) = (h + hbelow) * 0.5;
+    double area;
+    if (k == kt || k >= kb) {
+      area = BWIDTH(kt, i) * h;
+    } else {
+      area = (s - ELTOP(k + 1, i)) * BWIDTH(k, i) / cs;
+      for (int kk = k + 1; kk <= kt; ++kk) area += BH(kk, i);
+    }
+    BHKT1(i) = area;
+    // A surface cell without thickness fails the step in the limiter; its width is then
+    // left at the width of its layer instead of 0/0.
+    BKTSEG(i) = h > 0.0 ? area / h : BWIDTH(k, i);
+    VOLKTSEG(i) = area * SEGLEN(i);
+  }
+
+  // Face values.
+  for (int i = iu - 1; i <= id; ++i) {
+    HKTFACE(i) = (HKTSEG2(i) + HKTSEG2(i + 1)) * 0.5;
+    BHRKT1(i) = (BHKT1(i) + BHKT1(i + 1)) * 0.5;
+  }
+  HKTFACE(id + 1) = HKTSEG2(id + 1);
+  BHRKT1(id + 1) = BHKT1(id + 1);
+
+  // Volume change of the branch, and the one warning of a surface above layer 2.
+  double dv = 0.0;
+  for (int i = iu; i <= id; ++i) {
+    dv += (BHKT1(i) - BHKT1OLD(i)) * SEGLEN(i);
+    if (kt == 2 && !LAY2WARNED && HKTSEG2(i) > HLAY(2, lwb)) {
+      unit(WRNUNIT).write(
+          edit("(A,I0,A,F0.3)", "Water surface is above the top of layer 2 in segment ", i,
+               " at day ", JDAY));
+      WARNED = true;
+      LAY2WARNED = true;
+    }
+  }
+  VOLCHGBR(lbr) = dv;
+
+  // Hydrostatic pressure and pressure gradient with the new levels.
+  const int i1 = up_head ? iu - 1 : iu;
+  const int i2 = dn_head ? id + 1 : id;
+  for (int i = i1; i <= i2; ++i) {
+    PRESSCELL(kt, i) = GRAV * RHOCELL(kt, i) * HKTSEG2(i) * cs;
+    for (int k = kt + 1; k <= KBOT(i); ++k)
+      PRESSCELL(k, i) = PRESSCELL(k - 1, i) + GRAV * RHOCELL(k, i) * HLAY(k, lwb) * cs;
+  }
+  for (int i = i1; i <= i2 - 1; ++i) {
+    const double f = PGRADFAC(i);
+    HYDQ14(kt, i) = (BKTSEG(i) + BKTSEG(i + 1)) * f *
+                    (HKTSEG2(i + 1) * PRESSCELL(kt, i + 1) - HKTSEG2(i) * PRESSCELL(kt, i)) * 0.5;
+    for (int k = kt + 1; k <= KBFACE(i); ++k)
+      HYDQ14(k, i) = f * BHFACE(k, i) *
+                     ((PRESSCELL(k - 1, i + 1) - PRESSCELL(k - 1, i)) +
+                      (PRESSCELL(k, i + 1) - PRESSCELL(k, i)));
+  }
+}
+
+}  // namespace
+
+int surface_layer_of_branch(int jb) {
+  for (int w = 1; w <= NWBOD; ++w)
+    if (BRFIRST(w) <= jb && jb <= BRLAST(w)) return KTSURF(w);
+  return KT;
+}
+
+void check_branch_continuations() {
+  const auto waterbody_of = [](int b) {
+    for (int w = 1; w <= NWBOD; ++w)
+      if (BRFIRST(w) <= b && b <= BRLAST(w)) return w;
+    return 0;
+  };
+  for (int b = 1; b <= NBRAN; ++b) {
+    const int c = BRCARD3(b);
+    if (c == 0 || c == -1) continue;
+    const int s = std::abs(c);
+    int j = 0;
+    for (int n = 1; n <= NBRAN && j == 0; ++n)
+      if (USEG(n) <= s && s <= DSEG(n)) j = n;
+    if (j == 0 || s != DSEG(j) || BRCARD4(j) != USEG(b)) continue;
+    const int wb = waterbody_of(b), wj = waterbody_of(j);
+    if (wj > wb)
+      fatal_input("Fatal error: file \"vd_con.npt\", card 12, branch " + std::to_string(b) +
+                  ": its upstream end continues branch " +
+                  std::to_string(j) + " (BRCARD3 = " + std::to_string(c) + "), which lies in waterbody " +
+                  std::to_string(wj) + ", after the branch's own waterbody " + std::to_string(wb) +
+                  "; a branch can continue only a branch of its own or an earlier waterbody");
+  }
+}
+
+void water_surface_solution() {
+  ensure_order_storage();
+  for (int w = 1; w <= NWBOD; ++w) {
+    const int count = build_solve_order(w);
+    for (int n = 1; n <= count; ++n) {
+      LWB = w;
+      KT = KTSURF(w);
+      LBR = solve_order(n);
+      SEGUP = CUS(LBR);
+      SEGDN = DSEG(LBR);
+      solve_branch_surface();
+      velocity_update();
+    }
+  }
+}
+
+}  // namespace veldra
