@@ -4,8 +4,5 @@
 
 namespace veldra {
 
-void pressure_and_wind_forcing() {}
-void vertical_turbulence_closure() {}
-void horizontal_momentum_terms() {}
 
 }  // namespace veldra
