@@ -18,7 +18,9 @@
 //  - a division by the surface-cell thickness or by an area or width that is
 //    not positive (a boundary column without water) keeps the old value;
 //  - newly activated cells below the bottom layer of the old upstream segment
-//    take the temperature and concentrations of that segment's bottom cell.
+//    take the temperature and concentrations of that segment's bottom cell;
+//  - a surface cell rebuilt over the whole width of layer KT (its column's
+//    bottom lies at or above KT) does not count the layers above KT twice.
 #include <algorithm>
 #include <string>
 
@@ -75,7 +77,11 @@ void set_column_depths(int i, int w, int kt) {
 }
 
 // Surface-cell area, width and thickness of column i whose water surface lies
-// Z(i) below the top of layer kt, within layer KTSEG(i).
+// Z(i) below the top of layer kt, within layer KTSEG(i): the water of layer
+// KTSEG(i) plus the whole layers KTSEG(i)+1 to kt. A column whose bottom layer
+// lies at or above the surface layer (the test is on kt or on KTSEG(i), as the
+// caller says) takes the width of layer kt over the whole surface-cell
+// thickness instead, which already holds every layer down to the bottom of kt.
 void set_surface_cell_from_level(int i, int b, int kt, bool full_width_test_on_kt) {
   const int w = LWB;
   HKTSEG2(i) = HLAY(kt, w) - Z(i);
@@ -88,8 +94,8 @@ void set_surface_cell_from_level(int i, int b, int kt, bool full_width_test_on_k
     const double cosine = BRCOS(b);
     const double bottom = ks + 1 <= NLAY ? ELTOP(ks + 1, i) : ELTOP(NLAY, i);
     area = (ELTOP(kt, i) - Z(i) * cosine - bottom) * BWIDTH(ks, i) / cosine;
+    for (int k = ks + 1; k <= kt; ++k) area += BH(k, i);
   }
-  for (int k = ks + 1; k <= kt; ++k) area += BH(k, i);
   BHKT1(i) = area;
   BKTSEG(i) = divide_or_keep(area, HKTSEG2(i), BKTSEG(i));
 }
