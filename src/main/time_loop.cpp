@@ -16,10 +16,11 @@ namespace {
 // Seconds of a day.
 constexpr double kDaySeconds = 86400.0;
 
-// The hydrodynamic pass (step start to limiter), repeated from the step
-// start until the limiter accepts it.
-void hydrodynamic_step() {
+}  // namespace
+
+void run_hydrodynamic_step() {
   do {
+    ++LOOPPASSES;
     step_start();
     release_routing();
     sources_and_sinks();
@@ -42,11 +43,10 @@ void hydrodynamic_step() {
   } while (!time_step_limiter());
 }
 
-}  // namespace
-
 bool time_loop_head() {
   check_interrupt();
   if (RUNFINISHED) return false;
+  ++LOOPHEADS;
   if (JDAY >= NXTREAD) advance_boundary_series(NXTREAD);
   if (JDAY >= NXTCTRL) blend_withdrawals(NXTCTRL, WRNUNIT);
   interpolate_boundary_series();
@@ -67,9 +67,7 @@ bool time_loop_head() {
   return true;
 }
 
-void run_time_step() {
-  hydrodynamic_step();
-
+void complete_time_step() {
   layer_depths();
   // Surface heat budget, ice and heat transport per waterbody and branch,
   // then, when WQON is set, the kinetics and the constituent transport (and
@@ -80,6 +78,11 @@ void run_time_step() {
   time_level_shift();
   time_advance();
   write_step_outputs();
+}
+
+void run_time_step() {
+  run_hydrodynamic_step();
+  complete_time_step();
 }
 
 bool run_one_step() {

@@ -21,7 +21,21 @@ namespace veldra {
 // Leaves through the fatal path when a console interrupt is pending.
 bool time_loop_head();
 
-// One step from its re-entry point to the end of its outputs.
+// Loop heads passed on to a step, and hydrodynamic passes made (each
+// repetition of a pass counts), since the start of the process.
+inline long LOOPHEADS = 0;
+inline long LOOPPASSES = 0;
+
+// The hydrodynamic part of a step (step start to time-step limiter),
+// repeated from the step start until the limiter accepts it.
+void run_hydrodynamic_step();
+
+// The rest of an accepted step: layer depths, layer and segment adjustment,
+// time-level shift, time advance and outputs.
+void complete_time_step();
+
+// One step from its re-entry point to the end of its outputs:
+// run_hydrodynamic_step(), then complete_time_step().
 void run_time_step();
 
 // The loop head and, unless the run is finished, one whole step. Returns
