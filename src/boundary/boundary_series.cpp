@@ -1,6 +1,7 @@
 #include "boundary/boundary_series.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -178,8 +179,21 @@ void read_group_temperature(double& day) {
   read_wrapped(TGRPUNIT, day, NBLENDG, [](int g, double v) { TGRPNEXT(g) = v; });
 }
 
+// A negative outflow pumps water back; only the outlet structures of the
+// transfer's source branch can do that, so anywhere else it is refused.
 void read_outlet(int b, double& day) {
-  read_wrapped(QSTRUNIT(b), day, NSTRBR(b), [b](int s, double v) { QSTRNEXT(s, b) = v; });
+  const int u = QSTRUNIT(b);
+  read_wrapped(u, day, NSTRBR(b), [b, u](int s, double v) {
+    if (v < 0.0 && (b != TRFBRSRC || TRFBRDST == 0)) {
+      char text[32];
+      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+      unit(u).fail("outlet structure " + std::to_string(s) + " of branch " + std::to_string(b) +
+                   ": negative outflow " + std::string(text, end) +
+                   " (water is pumped back only through the structures of the transfer's "
+                   "source branch TRFBRSRC)");
+    }
+    QSTRNEXT(s, b) = v;
+  });
 }
 
 void read_gates(double& day) {
