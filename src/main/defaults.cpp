@@ -21,6 +21,7 @@ void right_adjust(Word& w) {
 }  // namespace
 
 void set_default_values() {
+  WARNED = false;
   ICEFREE.fill(1.0);
   LAYHMIN = 1.0e10;
   SEGLENMIN = 1.0e10;

@@ -37,6 +37,12 @@ struct WaterbodySchedule {
   Array<double, 1>* next;
 };
 
+const WaterbodySchedule kWaterbodySchedules[] = {
+    {&SNAPDATE, &SNAPDP, &SNAPNEXT}, {&PROFDATE, &PROFDP, &PROFNEXT},
+    {&SPRDDATE, &SPRDDP, &SPRDNEXT}, {&CONTDATE, &CONTDP, &CONTNEXT},
+    {&VECDATE, &VECDP, &VECNEXT},    {&SCRNDATE, &SCRNDP, &SCRNNEXT},
+    {&FLUXDATE, &FLUXDP, &FLUXNEXT}};
+
 // Largest start day whose whole day, and the day after, the integer day
 // counter holds.
 constexpr double kMaxDay = 1.0e9;
@@ -71,21 +77,19 @@ void fresh_run_clock() {
   FLUXDP.fill(1);
   DPWD = 1;
 
-  const WaterbodySchedule lists[] = {
-      {&SNAPDATE, &SNAPDP, &SNAPNEXT}, {&PROFDATE, &PROFDP, &PROFNEXT},
-      {&SPRDDATE, &SPRDDP, &SPRDNEXT}, {&CONTDATE, &CONTDP, &CONTNEXT},
-      {&VECDATE, &VECDP, &VECNEXT},    {&SCRNDATE, &SCRNDP, &SCRNNEXT},
-      {&FLUXDATE, &FLUXDP, &FLUXNEXT}};
-  for (int w = 1; w <= NWBOD; ++w) {
-    for (const WaterbodySchedule& s : lists) {
-      raise_to_start(s.dates->slice(w));
-      (*s.next)(w) = (*s.dates)((*s.pointer)(w), w);
-    }
-  }
-
+  for (int w = 1; w <= NWBOD; ++w)
+    for (const WaterbodySchedule& s : kWaterbodySchedules) raise_to_start(s.dates->slice(w));
   // The withdrawal-output dates are kept as given.
   raise_to_start(TSDATE);
   raise_to_start(RSODATE);
+}
+
+// Fresh run: every schedule's next day is its first date. Taken after the
+// unused tails are closed, so a schedule without dates is never due.
+void first_output_days() {
+  for (int w = 1; w <= NWBOD; ++w)
+    for (const WaterbodySchedule& s : kWaterbodySchedules)
+      (*s.next)(w) = (*s.dates)((*s.pointer)(w), w);
   NXTTSDAY = TSDATE(1);
   NXTWDDAY = WDODATE(1);
   NXTRSDAY = RSODATE(1);
@@ -123,6 +127,7 @@ void initialise_run_clock() {
                {&FLUXDATE, &FLUXNDATE}};
   for (int w = 1; w <= NWBOD; ++w)
     for (const auto& t : tails) close_tail(t.dates->slice(w), (*t.given)(w));
+  if (!RSTREAD) first_output_days();
 
   // The first reading of the boundary files reads every input up to the
   // current day.

@@ -71,6 +71,8 @@ TEST_F(InitialStateTest, FreshRunClockAndSchedules) {
     m.time_series.freqs = {1.0, 1.0};
     m.withdrawal_output.dates = {10.0};
     m.restart.dates = {5.0};
+    m.waterbodies[0].screen.dates = {};  // a schedule without dates
+    m.waterbodies[0].screen.freqs = {};
     m.mxdates = 5;
     if (withdrawals) m.withdrawals.resize(1);
     ASSERT_TRUE(started(m));
@@ -115,6 +117,8 @@ TEST_F(InitialStateTest, FreshRunClockAndSchedules) {
     EXPECT_EQ(NXTTSDAY, 60.75);
     EXPECT_EQ(NXTWDDAY, 10.0);
     EXPECT_EQ(NXTRSDAY, 60.75);
+    EXPECT_EQ(SCRNDATE(1, 1), never);
+    EXPECT_EQ(SCRNNEXT(1), never);  // never due
     for (const Array<int, 1>* p : {&SNAPDP, &PROFDP, &SPRDDP, &CONTDP, &VECDP, &SCRNDP, &FLUXDP})
       EXPECT_EQ((*p)(1), 1);
     EXPECT_EQ(DPTS, 1);
