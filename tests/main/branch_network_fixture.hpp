@@ -107,6 +107,7 @@ inline void build_network(const Network& n) {
   STRPOINT.allocate(MXBSTR, NBRAN);
   STRQLAY.allocate(NLAY);
 
+  LWB = 1;
   BRFIRST(1) = 1;
   BRLAST(1) = nb;
   KTSURF(1) = n.kt;
@@ -160,6 +161,8 @@ inline void build_network(const Network& n) {
   NACTIVE = 2;
   CNLIST(1) = 1;
   CNLIST(2) = 2;
+  NTRTOT = NTRIB;
+  NWDTOT = NWDRAW;
   DLT = 60.0;
   LWB = 1;
   LBR = 1;
