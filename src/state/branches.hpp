@@ -24,9 +24,10 @@ inline Array<int, 1> CUS;         // NBRAN: current (active) upstream segment
 inline Array<int, 1> DNJOINSEG;   // NBRAN: working copy of BRCARD4
 inline Array<int, 1> UPJOINBR;    // NBRAN: branch that holds segment BRCARD3
 inline Array<int, 1> DNJOINBR;    // NBRAN: branch that holds segment BRCARD4
-// Current junction segments of the joining branch ends, recomputed every step by the branch
-// boundary stage (branch_boundary_values): the larger of the configured junction segment and
-// the active upstream segment CUS of the branch that holds it. The head, boundary values,
+// Current junction segments of the joining branch ends, recomputed at the start of every
+// pass by sources_and_sinks (and per branch by branch_boundary_values): the larger of the
+// configured junction segment and the active upstream segment CUS of the branch that holds
+// it. The head, boundary values,
 // flows and junction momentum (pressure_and_wind_forcing) of a joining end all use these.
 // The downstream one is the same storage as DNJOINSEG.
 inline Array<int, 1> UPJUNCSEG;               // NBRAN: max(BRCARD3, CUS(UPJOINBR))
