@@ -2,6 +2,7 @@
 
 #include "main/control_dimensions.hpp"
 #include "main/control_file.hpp"
+#include "main/initial_setup.hpp"
 #include "main/initial_state.hpp"
 #include "state/storage.hpp"
 
@@ -28,13 +29,18 @@ void run_startup() {
   set_flux_names();
   convert_rate_units();
   initialise_run_clock();
-  // (structure outlets and withdrawal groups: count_structure_outlets(),
-  // decode_outlet_options() go here)
+  // Structure outlets, withdrawal groups and outlet options.
+  count_structure_outlets();
+  decode_outlet_options();
   build_constituent_and_output_lists();
-  // (retain_avoidance_rules() goes here)
+  retain_avoidance_rules();
   set_listing_control_texts();
   stamp_run_title();
-  // (initial grid geometry, initial profiles, first inputs, output files)
+  // Initial grid, profiles, first inputs and rates.
+  initialise_grid_geometry();
+  read_initial_profiles();
+  read_first_inputs_and_rates();
+  // (output files)
 }
 
 }  // namespace veldra
