@@ -9,13 +9,16 @@
 #include "core/fatal.hpp"
 #include "core/platform.hpp"
 #include "core/units.hpp"
+#include "main/run_end.hpp"
 #include "main/startup.hpp"
+#include "main/time_loop.hpp"
 
 namespace veldra {
 
 void run_model() {
-  // Start-up; the time loop and the normal end follow once they exist.
   run_startup();
+  run_time_loop();
+  terminate_run();
 }
 
 namespace {
