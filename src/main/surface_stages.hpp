@@ -2,6 +2,8 @@
 // that other stages call too.
 #pragma once
 
+#include "core/array.hpp"
+
 namespace veldra {
 
 // Surface layer KTSURF of the waterbody that holds branch jb (the current KT when no
@@ -14,13 +16,11 @@ int surface_layer_of_branch(int jb);
 // ktop..kbot (ktop <= kbot).
 void transfer_zone_layers(int ztop, int zbot, int kt, int kb, int& ktop, int& kbot);
 
-// Inflow layers TRKTOP(n)..TRKBOT(n) of tributary n placed between the elevations
-// TRETOP(n) and TREBOT(n) at segment ls of the current waterbody (KT set): the first
-// layer from 2 down whose top is at or below TRETOP, and the last layer from NLAY-1 up
-// whose top is at or above TREBOT, both kept inside KT..KBOT(ls) with TRKTOP <= TRKBOT.
-// Elevations above the surface give the surface layer, elevations below the bottom the
-// bottom layer, so the whole inflow always enters cells that hold water.
-void tributary_layers_by_elevation(int n, int ls);
+// The branches of waterbody w in the order the surface solution solves them: numbering
+// order, except that a branch continued by another branch of the same waterbody (a
+// flow-through continuation, UPFLOWJOIN with UPJOINBR) comes before its continuation.
+// Fills order(1..count) (order holds at least NBRAN entries) and returns count.
+int branch_solve_order(int w, Array<int, 1>& order);
 
 // Start-up check of the flow-through continuations (a branch whose upstream end
 // continues the downstream end of another branch, found from the junction items

@@ -254,6 +254,12 @@ void continuity_correction(int lbr, int kt, int iu, int id) {
 
 }  // namespace
 
+void transfer_zone_layers(int ztop, int zbot, int kt, int kb, int& ktop, int& kbot) {
+  const int hi = std::max(kt, kb);
+  ktop = std::clamp(ztop, kt, hi);
+  kbot = std::clamp(zbot, ktop, hi);
+}
+
 void velocity_update() {
   const int lwb = LWB, lbr = LBR, kt = KT;
   const int iu = SEGUP, id = SEGDN;

@@ -36,32 +36,6 @@ void ensure_order_storage() {
   }
 }
 
-// The branches of waterbody w, in numbering order except that a branch continued by
-// another one of the same waterbody comes before its continuation. Returns their count;
-// solve_order(1..count) holds them.
-int build_solve_order(int w) {
-  const int first = BRFIRST(w), last = BRLAST(w);
-  for (int b = first; b <= last; ++b) order_mark(b) = 0;
-  int count = 0;
-  for (int b = first; b <= last; ++b) {
-    if (order_mark(b) == 1) continue;
-    // Follow the chain of continued branches back from b; a chain that leaves the
-    // waterbody, reaches a placed branch or closes on itself ends there.
-    int len = 0;
-    int j = b;
-    while (j >= first && j <= last && order_mark(j) == 0) {
-      order_mark(j) = 2;
-      order_chain(++len) = j;
-      j = UPFLOWJOIN(j) ? UPJOINBR(j) : 0;
-    }
-    for (int m = len; m >= 1; --m) {
-      order_mark(order_chain(m)) = 1;
-      solve_order(++count) = order_chain(m);
-    }
-  }
-  return count;
-}
-
 // Layer that holds the water surface ELWS(i): the layer above the first layer
 // interface at or below the surface, never above layer 2.
 void search_surface_layer(int i) {
@@ -284,6 +258,30 @@ void solve_branch_surface() {
 
 }  // namespace
 
+int branch_solve_order(int w, Array<int, 1>& order) {
+  ensure_order_storage();
+  const int first = BRFIRST(w), last = BRLAST(w);
+  for (int b = first; b <= last; ++b) order_mark(b) = 0;
+  int count = 0;
+  for (int b = first; b <= last; ++b) {
+    if (order_mark(b) == 1) continue;
+    // Follow the chain of continued branches back from b; a chain that leaves the
+    // waterbody, reaches a placed branch or closes on itself ends there.
+    int len = 0;
+    int j = b;
+    while (j >= first && j <= last && order_mark(j) == 0) {
+      order_mark(j) = 2;
+      order_chain(++len) = j;
+      j = UPFLOWJOIN(j) ? UPJOINBR(j) : 0;
+    }
+    for (int m = len; m >= 1; --m) {
+      order_mark(order_chain(m)) = 1;
+      order(++count) = order_chain(m);
+    }
+  }
+  return count;
+}
+
 int surface_layer_of_branch(int jb) {
   for (int w = 1; w <= NWBOD; ++w)
     if (BRFIRST(w) <= jb && jb <= BRLAST(w)) return KTSURF(w);
@@ -317,7 +315,7 @@ void check_branch_continuations() {
 void water_surface_solution() {
   ensure_order_storage();
   for (int w = 1; w <= NWBOD; ++w) {
-    const int count = build_solve_order(w);
+    const int count = branch_solve_order(w, solve_order);
     for (int n = 1; n <= count; ++n) {
       LWB = w;
       KT = KTSURF(w);
