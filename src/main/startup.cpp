@@ -4,6 +4,7 @@
 #include "main/control_file.hpp"
 #include "main/initial_setup.hpp"
 #include "main/initial_state.hpp"
+#include "main/surface_stages.hpp"
 #include "state/storage.hpp"
 
 namespace veldra {
@@ -26,6 +27,7 @@ void run_startup() {
   zero_state_arrays();
   set_default_values();
   decode_option_switches();
+  check_branch_continuations();
   set_flux_names();
   convert_rate_units();
   initialise_run_clock();
