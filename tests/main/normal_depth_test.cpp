@@ -1,0 +1,128 @@
+// Whole runs: a sloped rectangular channel of one active layer, fed by a constant inflow and
+// ending at an imposed level, settles at the normal depth of its friction law away from the
+// downstream end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "state/model_state.hpp"
+#include "support/run_harness.hpp"
+
+namespace veldra {
+namespace {
+
+using test::BoundaryInput;
+using test::BoundaryKind;
+using test::ModelInput;
+using test::ModelRun;
+
+constexpr double kFlow = 20.0;    // m^3/s
+constexpr double kWidth = 20.0;   // m
+constexpr double kSlope = 0.001;  // bottom slope (tangent)
+constexpr double kLayer = 3.0;    // thickness of the channel's one active layer, m
+constexpr int kSegments = 32;
+constexpr double kLength = 250.0;  // m
+constexpr double kBedAtLastSegment = 100.0;  // bed of the last segment (the waterbody's bottom), m
+
+struct FrictionCase {
+  std::string name;
+  std::string word;    // friction word of the waterbody
+  double coefficient;  // Manning's n or Chezy's C
+};
+
+// Depth at which the flow kFlow runs uniformly: gravity along the bed balances the friction of
+// the wetted perimeter (two walls and the bed), for Manning U = R^(2/3) S^(1/2) / n and for
+// Chezy U = C (R S)^(1/2), S the sine of the bed angle.
+double normal_depth(const FrictionCase& c) {
+  const double s = std::sin(std::atan(kSlope));
+  auto flow = [&](double h) {
+    const double a = kWidth * h, r = a / (kWidth + 2.0 * h);
+    const double u = c.word == "    MANN" ? std::pow(r, 2.0 / 3.0) * std::sqrt(s) / c.coefficient
+                                          : c.coefficient * std::sqrt(r * s);
+    return u * a;
+  };
+  double lo = 0.01, hi = 10.0;
+  for (int n = 0; n < 200; ++n) {
+    const double mid = 0.5 * (lo + hi);
+    (flow(mid) < kFlow ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+ModelInput channel(const FrictionCase& c) {
+  ModelInput m;
+  // Layer 3 is the channel's one active layer. The water starts in the middle of layer 2 above
+  // it, 4 m above the bed (too little of layer 2 to make it the surface layer), and falls into
+  // layer 3 as the channel drains towards its normal depth.
+  m.nlay = 4;
+  m.start_day = 1.0;
+  m.end_day = 2.0;
+  // The bed friction is explicit: its linearised rate 2 g n^2 |U| / R^(4/3) is about 0.02 1/s
+  // here, so steps much above 50 s leave the channel ringing for days. The time-step limiter
+  // does not look at friction; the largest step is chosen below that limit.
+  m.max_steps = {60.0};
+  auto& w = m.waterbodies[0];
+  w.bottom_elevation = kBedAtLastSegment;
+  w.layer_thickness = {2.0, 2.0, kLayer, kLayer};
+  w.cross_section.bottom_width = kWidth;
+  w.friction_word = c.word;
+  w.friction = c.coefficient;
+  w.volume_balance = test::OFF;
+  w.heat_balance = test::OFF;
+  auto& b = m.branches[0];
+  b.segments = kSegments;
+  b.segment_length = kLength;
+  b.slope = kSlope;
+  b.min_layers = 1;
+  b.upstream = 0;     // inflow file
+  b.downstream = -1;  // level from the downstream head file
+  return m;
+}
+
+class NormalDepthTest : public ::testing::TestWithParam<FrictionCase> {};
+
+TEST_P(NormalDepthTest, SlopedChannelReachesTheNormalDepth) {
+  const FrictionCase& c = GetParam();
+  const double hn = normal_depth(c);
+  ASSERT_LT(2.0 * hn, kLayer);
+  const ModelInput m = channel(c);
+  // The level imposed at the end of the channel: 1.5 normal depths above the bed there.
+  const double bed_end = kBedAtLastSegment - 0.5 * kLength * std::sin(std::atan(kSlope));
+  BoundaryInput bnd = test::quiet_boundaries(m);
+  bnd(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {kFlow});
+  bnd(BoundaryKind::down_head, 1) =
+      test::constant_series({0.0, 99999.0}, {test::round_for_field(bed_end + 1.5 * hn)});
+
+  ModelRun run("normal_depth_" + c.name, m, bnd);
+  ASSERT_DOUBLE_EQ(ELTOP(4, DSEG(1)), kBedAtLastSegment);
+  run.run_to_end();
+
+  const int iu = USEG(1), id = DSEG(1), kt = KTSURF(1);
+  ASSERT_EQ(kt, 3);
+  ASSERT_EQ(CUS(1), iu);
+  // Distance of the centre of each segment from the end of the channel.
+  const double reach = 3.0 * hn / kSlope;
+  int tested = 0;
+  for (int i = iu; i <= id; ++i) {
+    EXPECT_EQ(KBOT(i), kt) << "segment " << i;
+    const double from_end = DISTDN(i, 1) - 0.5 * SEGLEN(i);
+    if (from_end <= reach) continue;
+    ++tested;
+    EXPECT_NEAR(HKTSEG2(i), hn, 0.01 * hn) << "segment " << i << ", " << from_end << " m from the end";
+  }
+  EXPECT_GE(tested, 10);
+  // Near the end the imposed level holds the water up (a backwater curve).
+  EXPECT_GT(HKTSEG2(id), 1.2 * hn);
+  // The whole inflow passes the channel.
+  EXPECT_NEAR(QC(id - 1), kFlow, 0.01 * kFlow);
+  run.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(FrictionLaws, NormalDepthTest,
+                         ::testing::Values(FrictionCase{"manning", "    MANN", 0.03},
+                                           FrictionCase{"chezy", "   CHEZY", 40.0}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace veldra
