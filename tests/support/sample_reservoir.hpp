@@ -1,0 +1,21 @@
+// The sample reservoir of examples/reservoir/, as a model description and its
+// boundary files: one waterbody, a main stem of 36 segments ending at a dam
+// with a power intake and a surface spillway, two side arms joining it, 24
+// layers of 1.5 m, and a year of daily inflows, outflows and weather.
+// make_sample writes it; the whole-run benchmark and tests run it.
+#pragma once
+
+#include "support/boundary_files.hpp"
+#include "support/input_builder.hpp"
+
+namespace veldra::test {
+
+struct SampleModel {
+  ModelInput model;
+  BoundaryInput boundaries;
+};
+
+// The sample, running from day 1.0 to day 1.0 + days (year 2001).
+SampleModel sample_reservoir(double days = 365.0);
+
+}  // namespace veldra::test
