@@ -39,9 +39,7 @@ void terminate_run() {
 
   if (unit_open(WRNUNIT)) {
     if (NDLTMINACCEPT > 0) {
-      unit(WRNUNIT).write(edit("(A,I0)",
-                               "Timesteps accepted at the minimum timestep although the stable "
-                               "timestep was smaller = ",
+      unit(WRNUNIT).write(edit("(A,I0)", "Unstable time steps accepted at the minimum time step = ",
                                NDLTMINACCEPT));
       WARNED = true;
     }

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "main/time_loop.hpp"
@@ -171,6 +174,28 @@ TEST(WholeRun, AdaptiveStepIsTheCellVolumeOverItsThroughFlow) {
   run.step();
   EXPECT_DOUBLE_EQ(run.last_step().dlt, next);
   EXPECT_NEAR(next / (0.5 * predicted), 1.0, 0.01);
+}
+
+TEST(WholeRun, NormalEndCountsUnstableStepsTakenAtTheMinimumStep) {
+  const double q = 6.0;
+  ModelInput m = through_flow_channel(q);
+  m.min_step = 20000.0;  // every step is at the minimum, above the stable 5800 s
+  m.end_day = 2.5;
+  ModelRun run("whole_run_minimum_steps", m, through_flow_boundaries(m, q));
+  run.run_to_end();
+  EXPECT_EQ(NV, 0);
+  EXPECT_EQ(NDLTMINACCEPT, NIT);
+  testing::internal::CaptureStdout();
+  run.finish();
+  testing::internal::GetCapturedStdout();
+  std::ifstream in(run.dir() / "vd.wrn");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().rfind("Unstable time step accepted at the minimum time step on day 1.000", 0), 0u)
+      << lines.front();
+  EXPECT_EQ(lines.back(), "Unstable time steps accepted at the minimum time step = " + std::to_string(NIT));
+  EXPECT_FALSE(std::filesystem::exists(run.dir() / "vd.err"));
 }
 
 TEST(WholeRun, RepeatedPassesReenterAtTheStepStart) {
