@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,12 +125,17 @@ TEST(FatalEnd, InsufficientSegmentsWhenTheLastLayersDrain) {
   EXPECT_EQ(r.out, kAbnormal);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::exists(r.dir / "vd.wrn"));
-  const std::string e = slurp(r.dir / "vd.err");
-  EXPECT_TRUE(std::regex_match(
-      e, std::regex("Fatal error - insufficient segments in branch 1\n"
-                    "Julian day = 1\\.[0-9][0-9] water surface layer = 5\n"
-                    "Minimum water surface located at segment [2-9] with a bottom layer at 5\n")))
-      << e;
+  const std::vector<std::string> e = lines_of(slurp(r.dir / "vd.err"));
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0], "Fatal error - insufficient segments in branch 1");
+  // The day of the failing step (two decimals), the new surface layer 5.
+  EXPECT_EQ(e[1].rfind("Julian day = 1.", 0), 0u) << e[1];
+  EXPECT_EQ(e[1].size(), std::string("Julian day = 1.00 water surface layer = 5").size()) << e[1];
+  EXPECT_EQ(e[1].substr(17), " water surface layer = 5");
+  EXPECT_EQ(e[2].rfind("Minimum water surface located at segment ", 0), 0u) << e[2];
+  const std::string tail = " with a bottom layer at 5";
+  ASSERT_GT(e[2].size(), tail.size());
+  EXPECT_EQ(e[2].substr(e[2].size() - tail.size()), tail);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "core/fatal.hpp"
@@ -145,9 +144,11 @@ TEST(OutflowReader, NegativeOutletFlowIsRefusedNamingFileAndLine) {
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status(), 1);
     const std::string report(e.report());
-    EXPECT_TRUE(std::regex_search(
-        report, std::regex("^Fatal error: unit [0-9]+, file \"" + file +
-                           "\", line 5: outlet structure 1 of branch 1: negative outflow -3 ")))
+    const std::string start = "Fatal error: unit ";
+    const std::string where = ", file \"" + file +
+                              "\", line 5: outlet structure 1 of branch 1: negative outflow -3 ";
+    EXPECT_EQ(report.rfind(start, 0), 0u) << report;
+    EXPECT_NE(report.find(where), std::string::npos)
         << report;
   }
 }

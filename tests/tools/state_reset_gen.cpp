@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,39 +24,78 @@ struct Header {
   std::vector<std::string> statements;
 };
 
+bool starts_with(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The declaration "inline <type> <NAME>[ = value| {init}];" at the start of a
+// line, for the scalar and text types and for arrays; false for anything else
+// (functions, references, constants).
+bool parse_variable(const std::string& line, std::string& statement) {
+  static const char* const scalar_types[] = {"double ", "int ", "bool ", "char ", "long ",
+                                             "Word ", "FileName "};
+  if (!starts_with(line, "inline ")) return false;
+  std::size_t p = 7;
+  std::string type;
+  bool array = false;
+  for (const char* t : scalar_types)
+    if (line.compare(p, std::string(t).size(), t) == 0) type = std::string(t, std::string(t).size() - 1);
+  if (type.empty()) {
+    const std::size_t close = line.find("> ", p);
+    if (close == std::string::npos) return false;
+    const std::string t = line.substr(p, close + 1 - p);
+    if (starts_with(t, "Text<")) {
+      type = t;
+    } else if (starts_with(t, "Array<")) {
+      type = t;
+      array = true;
+    } else {
+      return false;
+    }
+  }
+  p += type.size() + 1;
+  const std::size_t name_begin = p;
+  while (p < line.size() && is_name_char(line[p])) ++p;
+  if (p == name_begin || p >= line.size()) return false;
+  const std::string name = line.substr(name_begin, p - name_begin);
+  const std::size_t end = line.find(';', p);
+  if (end == std::string::npos) return false;
+  const std::string rest = line.substr(p, end - p);
+  if (array) {
+    if (!rest.empty()) return false;
+    statement = name + ".release();";
+  } else if (rest.empty()) {
+    statement = name + " = " + type + "{};";
+  } else if (starts_with(rest, " = ")) {
+    statement = name + " = " + rest.substr(3) + ";";
+  } else if (rest.front() == '{' && rest.back() == '}') {
+    statement = name + " = " + type + rest + ";";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 Header scan(const fs::path& file, const fs::path& src) {
-  static const std::regex scalar(
-      R"(^inline (double|int|bool|char|long|Word|FileName|Text<[0-9]+>) ([A-Za-z_][A-Za-z0-9_]*)(?: = ([^;]+)|\{([^}]*)\})?;)");
-  static const std::regex array(R"(^inline (Array<[^>]*>) ([A-Za-z_][A-Za-z0-9_]*);)");
-  static const std::regex open_ns(R"(^namespace ([A-Za-z_:]*) ?\{)");
   Header h;
   h.include = fs::relative(file, src).generic_string();
   std::ifstream in(file);
   std::string line;
   std::vector<std::string> ns;  // namespaces opened at column 1
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_search(line, m, open_ns)) {
-      ns.push_back(m[1].str());
+    if (starts_with(line, "namespace ") && line.find('{') != std::string::npos) {
+      std::string n = line.substr(10, line.find('{') - 10);
+      while (!n.empty() && n.back() == ' ') n.pop_back();
+      ns.push_back(n);
       continue;
     }
-    if (line.rfind("}", 0) == 0 && line.find("namespace") != std::string::npos) {
+    if (starts_with(line, "}") && line.find("namespace") != std::string::npos) {
       if (!ns.empty()) ns.pop_back();
       continue;
     }
     if (ns.size() != 1 || ns[0] != "veldra") continue;
-    if (std::regex_search(line, m, scalar)) {
-      const std::string type = m[1].str();
-      const std::string name = m[2].str();
-      if (m[3].matched)
-        h.statements.push_back(name + " = " + m[3].str() + ";");
-      else if (m[4].matched)
-        h.statements.push_back(name + " = " + type + "{" + m[4].str() + "};");
-      else
-        h.statements.push_back(name + " = " + type + "{};");
-    } else if (std::regex_search(line, m, array)) {
-      h.statements.push_back(m[2].str() + ".release();");
-    }
+    std::string statement;
+    if (parse_variable(line, statement)) h.statements.push_back(statement);
   }
   return h;
 }
