@@ -1,0 +1,109 @@
+// A whole run with tributaries, a withdrawal and an outlet structure: the lateral
+// flows of every step are those of the tributaries less the withdrawal, and the stored
+// volume follows the inflow minus the outflow summed step by step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "state/model_state.hpp"
+#include "support/run_harness.hpp"
+
+namespace veldra {
+namespace {
+
+using test::BoundaryInput;
+using test::BoundaryKind;
+using test::ModelInput;
+using test::ModelRun;
+using test::StepInfo;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Water stored in the active cells of waterbody 1, m^3.
+double stored_volume() {
+  double v = 0.0;
+  const int kt = KTSURF(1);
+  for (int b = BRFIRST(1); b <= BRLAST(1); ++b) {
+    for (int i = CUS(b); i <= DSEG(b); ++i) {
+      double a = BHKT1(i);
+      for (int k = kt + 1; k <= KBOT(i); ++k) a += BH(k, i);
+      v += a * SEGLEN(i);
+    }
+  }
+  return v;
+}
+
+TEST(SourcesRuns, VolumeClosesWithTributariesWithdrawalsAndStructures) {
+  // A 5 km flat channel of 10 segments (2..11) and 12 one-metre layers, water at 107.5 m.
+  ModelInput m = test::model_with(1, 1, 10, 12);
+  m.start_day = 1.0;
+  m.end_day = 2.0;
+  m.branches[0].segment_length = 500.0;
+  m.branches[0].structures = {test::OutletStructure{}};
+  m.waterbodies[0].water_surface = 107.5;
+  m.max_steps = {600.0};
+  test::Tributary by_density;
+  by_density.segment = 4;
+  test::Tributary by_elevation;
+  by_elevation.placement = " SPECIFY";
+  by_elevation.segment = 7;
+  by_elevation.etop = 106.0;
+  by_elevation.ebot = 103.0;
+  m.tributaries = {by_density, by_elevation};
+  test::Withdrawal w;
+  w.segment = 6;
+  w.elevation = 103.5;
+  m.withdrawals = {w};
+
+  BoundaryInput b = test::quiet_boundaries(m);
+  std::vector<double> days;
+  for (double t = 0.0; t <= 1.5; t += 1.0 / 32.0) days.push_back(1.0 + t);
+  days.push_back(99999.0);
+  auto wave = [&](double mean, double amplitude, double phase) {
+    return test::series_of(days, [=](int, double t) {
+      const double q = mean + amplitude * std::sin(2.0 * kPi * (std::min(t, 2.5) - 1.0) + phase);
+      return std::vector<double>{test::round_for_field(q)};
+    });
+  };
+  b(BoundaryKind::inflow, 1) = wave(2.0, 0.5, 0.0);
+  b(BoundaryKind::tributary_flow, 1) = wave(0.5, 0.3, 1.0);
+  b(BoundaryKind::tributary_flow, 2) = wave(0.3, 0.2, 2.0);
+  b(BoundaryKind::tributary_temperature, 1) = test::constant_series({0.0, 99999.0}, {4.0});
+  b(BoundaryKind::tributary_temperature, 2) = test::constant_series({0.0, 99999.0}, {18.0});
+  b(BoundaryKind::group_flow, 1) = test::constant_series({0.0, 99999.0}, {0.6});
+  b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {2.2});
+
+  ModelRun run("sources_volume", m, b);
+  const double v0 = stored_volume();
+  double net = 0.0, throughput = 0.0, tributaries = 0.0, withdrawn = 0.0, elapsed = 0.0;
+  long mismatches = 0;
+  run.after_hydrodynamics([&](const StepInfo& s) {
+    double qtr = 0.0, qwd = 0.0, qout = 0.0, lateral = 0.0;
+    for (int n = 1; n <= NTRTOT; ++n) qtr += QTR(n);
+    for (int j = 1; j <= NWDRAW; ++j) qwd += QWD(j);
+    for (int k = KTSURF(1); k <= KBOT(DSEG(1)); ++k) qout += QOUTLAY(k, 1);
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) lateral += QCELL(k, i);
+    if (std::abs(lateral - (qtr - qwd)) > 1e-12 * (qtr + qwd)) ++mismatches;
+    net += s.dlt * (QIN(1) + qtr - qout - qwd);
+    throughput += s.dlt * (std::abs(QIN(1)) + qtr + qout + qwd);
+    tributaries += s.dlt * qtr;
+    withdrawn += s.dlt * qwd;
+    elapsed += s.dlt;
+  });
+  run.run_to_end();
+  const double change = stored_volume() - v0;
+  run.finish();
+
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_NEAR(elapsed, 86400.0, 2.0);
+  EXPECT_NEAR(tributaries, 0.8 * elapsed, 0.01 * 0.8 * elapsed);
+  EXPECT_NEAR(withdrawn, 0.6 * elapsed, 1e-12 * 0.6 * elapsed);
+  EXPECT_GT(throughput, 4e5);
+  EXPECT_NEAR(change, net, 1e-9 * throughput);
+}
+
+}  // namespace
+}  // namespace veldra
