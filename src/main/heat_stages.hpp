@@ -54,4 +54,29 @@ void ice_cover();
 // time-varying input (WBCON), the suspended solids and the algae.
 double light_extinction(int k, int i);
 
+// ---- heat transport and balances (main/heat_transport.cpp, main/balances.cpp)
+
+// Branch LBR of waterbody LWB (KT, SEGUP = CUS(LBR), SEGDN = DSEG(LBR) set),
+// after its surface heat and ice: the heat carried by every flow that crosses
+// the branch's cells from outside (evaporation, precipitation, tributaries,
+// distributed tributary, withdrawals, branch inflow, outlet structures, head
+// boundary faces and the junctions with branches of the same waterbody) into
+// TSSHEAT (degC m^3/s); the face heat fluxes TQUPFACE and TQDNFACE; and, times
+// DLT, the branch heat terms HEATEVB .. HEATDHB and the volume terms VOLEV ..
+// VOLDHB. Upwind temperatures are those of the start of the step (TOLD).
+void heat_source_terms();
+
+// Every waterbody and branch (sets LWB, KT, LBR, SEGUP, SEGDN): the transport of
+// temperature from TOLD to T2 with the source TSSHEAT, leaving the implicit
+// vertical coefficients of this step for the constituent transport.
+void heat_transport();
+
+// After the layer and segment adjustment of an accepted step: the current
+// junction segments, then per waterbody where its switch asks for it the
+// volume account (VOLSBR, VOLTBR, VOLSR, VOLTR, VOLPCTERR; one warning per run
+// in the warning file when a branch's accounts differ by more than 1000 m^3),
+// the heat account (ESBR, ETBR, ESR, ETR) and the mass of every active
+// constituent (CMBRS, CMBRT).
+void balances();
+
 }  // namespace veldra
