@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/input_builder.hpp"
+#include "support/run_harness.hpp"
 
 namespace {
 
@@ -81,7 +82,10 @@ TEST(Program, ControlFileCutShortIsAFatalReportNamingCardAndLine) {
 
 TEST(Program, CompleteInputFilesEndNormally) {
   fs::path dir = scratch_dir();
-  veldra::test::write_model_input(veldra::test::ModelInput{}, dir);
+  const veldra::test::ModelInput m;
+  veldra::test::write_model_input(m, dir);
+  // The start-up reads every time-varying input up to the start day.
+  veldra::test::write_boundary_files(m, veldra::test::quiet_boundaries(m), dir);
   RunResult r = run_program(dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
