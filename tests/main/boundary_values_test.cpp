@@ -6,6 +6,7 @@
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace veldra {
 namespace {
@@ -200,8 +201,10 @@ TEST_F(BoundaryValues, JunctionColumnsFollowTheActiveUpstreamSegment) {
   for (const Case c : {Case{2, 3, 4}, Case{4, 4, 4}, Case{5, 5, 5}, Case{2, 3, 4}}) {
     SCOPED_TRACE(testing::Message() << "upstream segment of branch 1: " << c.cus);
     CUS(1) = c.cus;
+    test::AllocationCounter counter;
     run(2);
     run(3);
+    EXPECT_EQ(counter.count(), 0);
     EXPECT_EQ(DNJUNCSEG(2), c.down);
     EXPECT_EQ(UPJUNCSEG(3), c.up);
     EXPECT_EQ(HYDSEGUP, 13);

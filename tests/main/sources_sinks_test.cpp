@@ -7,6 +7,7 @@
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace veldra {
 namespace {
@@ -57,7 +58,7 @@ class SourcesSinks : public ::testing::Test {
 // precipitation + tributaries + distributed tributary - evaporation - withdrawals, the
 // branch totals are the sums of the segment values, each tributary's fractions sum to 1,
 // each withdrawal's layer flows sum to its flow, and nothing lands outside the active
-// cells.
+// cells. The stage allocates nothing.
 TEST_F(SourcesSinks, FlowsBalanceTheBranchTotals) {
   EVAPON(1) = true;
   PRECIPON(1) = true;
@@ -94,7 +95,11 @@ TEST_F(SourcesSinks, FlowsBalanceTheBranchTotals) {
   WDPOINT(2) = false;
   WDWIDTH(2) = 5.0;
 
-  sources_and_sinks();
+  {
+    test::AllocationCounter counter;
+    sources_and_sinks();
+    EXPECT_EQ(counter.count(), 0);
+  }
 
   double ev = 0.0, pr = 0.0, dt = 0.0;
   for (int i = 2; i <= 4; ++i) {
