@@ -49,7 +49,7 @@ inline Array<int, 1> TRKBOT;     // NSINKA: bottom layer of the inflow
 inline Array<double, 1> QTR;     // NSINKA: inflow, m^3/s
 inline Array<double, 1> TTR;     // NSINKA: temperature, degC
 inline Array<double, 2> CTR;     // NCONST x NSINKA: concentrations
-inline Array<double, 2> TRQLAY;  // NLAY x NSINKA: inflow per layer, m^3/s
+inline Array<double, 2> TRQLAY;  // NLAY x NSINKA: fraction of the inflow entering each layer
 inline bool ANYTRIB = false;     // the model has tributaries (appended ones included)
 inline int NTRTOT = 0;           // tributaries of the current pass
 
