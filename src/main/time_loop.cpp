@@ -4,6 +4,7 @@
 
 #include "boundary/boundary_series.hpp"
 #include "core/platform.hpp"
+#include "main/heat_stages.hpp"
 #include "main/output_schedule.hpp"
 #include "main/time_step.hpp"
 #include "state/model_state.hpp"
@@ -69,10 +70,29 @@ bool time_loop_head() {
 
 void complete_time_step() {
   layer_depths();
-  // Surface heat budget, ice and heat transport per waterbody and branch,
-  // then, when WQON is set, the kinetics and the constituent transport (and
-  // the derived quantities when DERIVON is also set): they come with the
-  // heat and water-quality work and are called here, in this order.
+  // Per waterbody and branch: the surface heat budget and the ice of the
+  // branch, then its heat source terms.
+  for (LWB = 1; LWB <= NWBOD; ++LWB) {
+    const int w = LWB;
+    KT = KTSURF(w);
+    surface_radiation();
+    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
+      LWB = w;
+      KT = KTSURF(w);
+      LBR = b;
+      SEGUP = CUS(b);
+      SEGDN = DSEG(b);
+      surface_heat_budget();
+      ice_cover();
+      // The heat source terms of the branch come with the heat transport
+      // work and are called here.
+    }
+    LWB = w;
+  }
+  // The heat transport of every branch, then, when WQON is set, the kinetics
+  // and the constituent transport (and the derived quantities when DERIVON is
+  // also set): they come with the heat and water-quality work and are called
+  // here, in this order.
   adjust_layers_and_segments();
   // Balances: they come with the balance work and are called here.
   time_level_shift();
