@@ -105,5 +105,65 @@ TEST(SourcesRuns, VolumeClosesWithTributariesWithdrawalsAndStructures) {
   EXPECT_NEAR(change, net, 1e-9 * throughput);
 }
 
+// A side branch (2: segments 14..17) whose downstream end joins segment 5 of the main
+// branch (1: segments 2..11) with a head boundary; both have inflows, the main branch an
+// outlet structure. What leaves the side branch through its downstream face in one step
+// enters the junction segment in the next, so at the end the volume of the last step is
+// still on its way.
+TEST(SourcesRuns, VolumeClosesAcrossAHeadBoundaryJunction) {
+  ModelInput m = test::model_with(1, 2, 10, 12);
+  m.branches[1].segments = 4;
+  m.branches[0].downstream = 0;
+  m.branches[1].upstream = 0;
+  m.branches[1].downstream = 5;
+  m.start_day = 1.0;
+  m.end_day = 2.0;
+  m.branches[0].segment_length = 500.0;
+  m.branches[1].segment_length = 500.0;
+  m.branches[0].structures = {test::OutletStructure{}};
+  m.waterbodies[0].water_surface = 107.5;
+  m.max_steps = {300.0};
+  test::Tributary t;
+  t.segment = 8;
+  m.tributaries = {t};
+
+  BoundaryInput b = test::quiet_boundaries(m);
+  std::vector<double> days;
+  for (double d = 0.0; d <= 1.5; d += 1.0 / 32.0) days.push_back(1.0 + d);
+  days.push_back(99999.0);
+  auto wave = [&](double mean, double amplitude, double phase) {
+    return test::series_of(days, [=](int, double d) {
+      const double q = mean + amplitude * std::sin(2.0 * kPi * (std::min(d, 2.5) - 1.0) + phase);
+      return std::vector<double>{test::round_for_field(q)};
+    });
+  };
+  b(BoundaryKind::inflow, 1) = wave(2.0, 0.5, 0.0);
+  b(BoundaryKind::inflow, 2) = wave(1.0, 0.4, 1.5);
+  b(BoundaryKind::tributary_flow, 1) = wave(0.4, 0.2, 0.5);
+  b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {3.4});
+
+  ModelRun run("sources_junction_volume", m, b);
+  ASSERT_TRUE(DHEAD(2));
+  ASSERT_EQ(DNJOINBR(2), 1);
+  const double v0 = stored_volume();
+  double net = 0.0, throughput = 0.0;
+  run.after_hydrodynamics([&](const StepInfo& s) {
+    double qout = 0.0;
+    for (int k = KTSURF(1); k <= KBOT(DSEG(1)); ++k) qout += QOUTLAY(k, 1);
+    const double qin = QIN(1) + QIN(2) + QTR(1);
+    net += s.dlt * (qin - qout);
+    throughput += s.dlt * (qin + qout);
+  });
+  run.run_to_end();
+  double pending = 0.0;
+  for (int k = 1; k <= NLAY; ++k) pending += QDNJOIN(k, 2);
+  const double change = stored_volume() - v0;
+  run.finish();
+
+  EXPECT_EQ(DNJUNCSEG(2), 5);
+  EXPECT_GT(throughput, 5e5);
+  EXPECT_NEAR(change + pending, net, 1e-9 * throughput);
+}
+
 }  // namespace
 }  // namespace veldra
