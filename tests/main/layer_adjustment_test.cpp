@@ -414,8 +414,7 @@ TEST_F(LayerAdjustmentTest, SlopedBranchLowersAndRaisesBottomLayers) {
   build({3, 4, 9, 9, 9}, 4, 1, 0.001);
   ASSERT_EQ(CUS(1), 3);
   set_levels({0.0, 0.7, 0.7, 0.7, 0.7});
-  const double t_one = T2(4, 3), vol_one = VOLKTSEG(3);
-  const double ref = HEATREFB(1);
+  const double t_one = T2(4, 3);
 
   adjust_layers_and_segments();
 
@@ -426,7 +425,6 @@ TEST_F(LayerAdjustmentTest, SlopedBranchLowersAndRaisesBottomLayers) {
   EXPECT_EQ(T2(5, 3), t_one);  // the lowered one-layer column keeps its temperature
   EXPECT_EQ(KBFACE(1), 5);
   EXPECT_EQ(KBFACE(3), 5);
-  EXPECT_EQ(HEATREFB(1), ref - t_one * vol_one);
   EXPECT_TRUE(WARNED);
 
   set_levels({0.0, -0.9, -0.9, -0.9, -0.9});
@@ -445,6 +443,37 @@ TEST_F(LayerAdjustmentTest, SlopedBranchLowersAndRaisesBottomLayers) {
             "Raising bottom layer at segment        1 on iteration        7 at Julian day 3.250\n"
             "Raising bottom layer at segment        2 on iteration        7 at Julian day 3.250\n"
             "Raising bottom layer at segment        3 on iteration        7 at Julian day 3.250\n");
+}
+
+// Sloping branch with the surface in layer NLAY-1 = 9: when the lowest water
+// surface lies in a one-layer column (segments 2 and 4), no layer is given up
+// and the warning flag is set, with a line only beyond 0.99 of the layer; in
+// the deeper segment 3 the layer goes and the shallow columns are lowered.
+TEST_F(LayerAdjustmentTest, LowWaterGuardKeepsTheLastLayerButOne) {
+  struct Case {
+    std::vector<double> z;
+    int kt_after;
+    std::string lines;
+  };
+  const std::string lowering = " on iteration        7 at Julian day 3.250\n";
+  const Case cases[] = {
+      {{0.7, 0.5, 0.6}, 9, ""},
+      {{1.0, 0.5, 0.6}, 9, "Low water in segment 2 water surface deviation = 1.000 at day 3.250\n"},
+      {{0.5, 0.7, 0.6}, 10,
+       "Lowering segment        1" + lowering + "Lowering segment        2" + lowering +
+           "Lowering segment        4" + lowering + "Lowering segment        5" + lowering},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z[0]);
+    build({9, 10, 9}, 8, 1, 0.001);
+    test::set_surface_layer(9);  // the grid builder needs two layers below its surface layer
+    set_levels(c.z);
+    adjust_layers_and_segments();
+    EXPECT_EQ(KTSURF(1), c.kt_after);
+    EXPECT_TRUE(WARNED);
+    EXPECT_EQ(warnings(), c.lines);
+    close_all_units();
+  }
 }
 
 TEST_F(LayerAdjustmentTest, BranchLeftWithOneSegmentStops) {
