@@ -68,7 +68,7 @@ bool time_loop_head() {
   return true;
 }
 
-void complete_time_step() {
+void transport_stages() {
   layer_depths();
   // Per waterbody and branch: the surface heat budget and the ice of the
   // branch, then its heat source terms.
@@ -84,20 +84,32 @@ void complete_time_step() {
       SEGDN = DSEG(b);
       surface_heat_budget();
       ice_cover();
-      // The heat source terms of the branch come with the heat transport
-      // work and are called here.
+      LWB = w;
+      KT = KTSURF(w);
+      LBR = b;
+      SEGUP = CUS(b);
+      SEGDN = DSEG(b);
+      heat_source_terms();
     }
     LWB = w;
   }
-  // The heat transport of every branch, then, when WQON is set, the kinetics
-  // and the constituent transport (and the derived quantities when DERIVON is
-  // also set): they come with the heat and water-quality work and are called
-  // here, in this order.
-  adjust_layers_and_segments();
-  // Balances: they come with the balance work and are called here.
+  heat_transport();
+  // When WQON is set, the kinetics and the constituent transport (and the
+  // derived quantities when DERIVON is also set): they come with the
+  // water-quality work and are called here, in this order.
+}
+
+void close_time_step() {
+  balances();
   time_level_shift();
   time_advance();
   write_step_outputs();
+}
+
+void complete_time_step() {
+  transport_stages();
+  adjust_layers_and_segments();
+  close_time_step();
 }
 
 void run_time_step() {

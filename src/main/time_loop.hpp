@@ -30,9 +30,17 @@ inline long LOOPPASSES = 0;
 // repeated from the step start until the limiter accepts it.
 void run_hydrodynamic_step();
 
-// The rest of an accepted step: layer depths, layer and segment adjustment,
-// time-level shift, time advance and outputs.
+// The rest of an accepted step: transport_stages(), the layer and segment
+// adjustment (adjust_layers_and_segments), then close_time_step().
 void complete_time_step();
+
+// Layer depths, then per waterbody and branch the surface heat budget, the
+// ice and the heat source terms, then the heat transport of every branch
+// (and, with constituents, their kinetics and transport).
+void transport_stages();
+
+// Balances, time-level shift, time advance and the outputs that are due.
+void close_time_step();
 
 // One step from its re-entry point to the end of its outputs:
 // run_hydrodynamic_step(), then complete_time_step().
