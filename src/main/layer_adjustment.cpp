@@ -21,6 +21,16 @@
 //    take the temperature and concentrations of that segment's bottom cell;
 //  - a surface cell rebuilt over the whole width of layer KT (its column's
 //    bottom lies at or above KT) does not count the layers above KT twice.
+//
+// Balance accounts: the reference heat HEATREFB and mass CMBRT of a branch
+// follow the water that enters or leaves its active cells here. Segments
+// returning to the grid bring their heat and mass in, segments leaving take
+// theirs out. A one-layer column whose only cell is given up leaves on a flat
+// branch (its heat and mass go at the merge); on a sloping branch it is
+// lowered by one layer instead and keeps its water, so nothing goes at the
+// merge, and what the lowering adds through the narrow width below its old
+// bottom comes in. Raising a lowered bottom layer back drops that cell again,
+// with its heat and mass.
 #include <algorithm>
 #include <string>
 
@@ -129,6 +139,13 @@ void set_upstream_boundary_bottom(int w, int b, int iu) {
     }
   }
   KBOT(iu - 1) = std::min(k0, KBOT(iu));
+}
+
+// Constituent mass of cell (k, i) of volume v that leaves the active grid,
+// less what the step's sources added to it (the balances add the sources of
+// active cells only).
+inline double leaving_mass(int k, int i, int c, double v) {
+  return CONCNEW(k, i, c) * v - (CKINSRC(k, i, c) * v + CEXTSRC(k, i, c)) * DLT;
 }
 
 void run_kinetic_rates() {
@@ -272,6 +289,20 @@ void split_surface_cells(int w, int kt) {
   }
 }
 
+// The bottom cell of active column i of branch b, below its original bottom,
+// leaves the grid as the bottom layer is raised back.
+void drop_raised_cell(int b, int i) {
+  const int kb = KBOT(i);
+  const double v = BH(kb, i) * SEGLEN(i);
+  HEATREFB(b) -= T2(kb, i) * v;
+  for (int j = 1; j <= NACTIVE; ++j) {
+    const int c = CNLIST(j);
+    CMBRT(c, b) -= leaving_mass(kb, i, c, v);
+    CEXTSRC(kb, i, c) = 0.0;
+    CKINSRC(kb, i, c) = 0.0;
+  }
+}
+
 // One added layer for every branch of waterbody w.
 void add_layer(int w) {
   write_grid_change(w, "(/1X,13('*'),A,I0,A,F0.3,A,I0,13('*'))", "   Add layer ", KT - 1,
@@ -331,6 +362,7 @@ void add_layer(int w) {
     } else {
       for (int i = USEG(b) - 1; i <= DSEG(b) + 1; ++i) {
         if (KBOT(i) > KBOTORIG(i)) {
+          if (i >= CUS(b) && i <= DSEG(b) && KBOT(i) > kt) drop_raised_cell(b, i);
           DXCELL(KBOT(i), i) = 0.0;
           KBOT(i) -= 1;
           if (i != DSEG(b) + 1) KBFACE(i) = std::min(KBOT(i), KBOT(i + 1));
@@ -444,8 +476,13 @@ void merge_surface_cells(int w, int b, int kt) {
       U(kt, i) = divide_or_keep(U(kt, i) * BHFACE(kt, i) + U(kt - 1, i) * BHRKT1(i),
                                 BHRKT1(i) + BHFACE(kt, i), U(kt, i));
       T2(kt, i) = divide_or_keep(T2(kt - 1, i) * a_old + T2(kt, i) * bk, a, T2(kt, i));
-    } else {
+    } else if (BRSLOPE(b) == 0.0 && i >= SEGUP && i <= SEGDN) {
+      // The column's only cell is given up: it leaves the grid with its water.
       HEATREFB(b) -= T2(kt - 1, i) * VOLKTSEG(i);
+      for (int j = 1; j <= NACTIVE; ++j) {
+        const int c = CNLIST(j);
+        CMBRT(c, b) -= leaving_mass(kt - 1, i, c, VOLKTSEG(i));
+      }
     }
     VOLKTSEG(i) = a * SEGLEN(i);
 
@@ -518,9 +555,16 @@ void subtract_layer(int w) {
         if (KBOT(i) >= kt) continue;
         KBOT(i) = kt;
         T2(kt, i) = T2(kt - 1, i);
+        // The surface cell of an active column now reaches through layer kt:
+        // the water of its narrow width there comes in with the column's
+        // temperature and concentrations.
+        const bool active = i >= CUS(b) && i <= DSEG(b);
+        const double added = active ? BH(kt, i) * SEGLEN(i) : 0.0;
+        HEATREFB(b) += T2(kt, i) * added;
         for (int j = 1; j <= NACTIVE; ++j) {
           const int c = CNLIST(j);
           CONCNEW(kt, i, c) = CONCNEW(kt - 1, i, c);
+          CMBRT(c, b) += CONCNEW(kt, i, c) * added;
         }
         DXCELL(kt, i) = WBR21B(w);
         if (i != DSEG(b) + 1) KBFACE(i) = std::min(kt, KBOT(i + 1));
