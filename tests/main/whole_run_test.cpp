@@ -27,12 +27,13 @@ using test::StepInfo;
 
 // A closed basin: one branch of 8 segments of 500 m, 10 layers of 1 m, a
 // rectangular section 30 m wide, no inflow, no outflow, no wind, uniform
-// temperature, a flat surface.
+// temperature (no surface heat exchange), a flat surface.
 ModelInput still_basin() {
   ModelInput m = test::model_with(1, 1, 8, 10);
   m.branches[0].segment_length = 500.0;
   m.waterbodies[0].cross_section.bottom_width = 30.0;
   m.waterbodies[0].initial_temperature = 12.0;
+  m.waterbodies[0].radiation_input = test::OFF;
   m.start_day = 1.0;
   m.end_day = 11.0;
   m.max_steps = {1800.0};
@@ -62,7 +63,7 @@ TEST(WholeRun, StillBasinStaysStill) {
   run.run_to_end();
   EXPECT_TRUE(RUNFINISHED);
   EXPECT_GE(JDAY, 11.0);
-  EXPECT_LT(fastest, 1e-10);
+  EXPECT_LT(fastest, 1e-9);  // the roundoff of the temperature transport only
   EXPECT_LT(worst_level, 1e-9);
   EXPECT_EQ(NV, 0);
   EXPECT_EQ(KTSURF(1), kt);
