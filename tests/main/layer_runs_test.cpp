@@ -169,8 +169,10 @@ struct GridHistory {
 };
 
 // Runs to the end; after every step the active upstream segment must be the
-// one the layer test gives for the surface layer, and neither the add nor the
-// subtract test may still hold for the lowest water surface.
+// one the layer test gives for the surface layer, neither the add nor the
+// subtract test may still hold for the lowest water surface, and the heat in
+// the active cells must equal the branch's heat account, whose reference heat
+// follows the segments that come and go.
 GridHistory run_reservoir(const char* name, const ModelInput& m, const BoundaryInput& b) {
   GridHistory h;
   ModelRun run(name, m, b);
@@ -187,6 +189,7 @@ GridHistory run_reservoir(const char* name, const ModelInput& m, const BoundaryI
       EXPECT_GE(zlow, -0.85 * HLAY(kt - 1, 1));
     }
     EXPECT_LE(zlow, 0.6 * HLAY(kt, 1));
+    EXPECT_NEAR(ESBR(1), ETBR(1), 1e-8 * ESBR(1));
     h.kt_min = std::min(h.kt_min, kt);
     h.kt_max = std::max(h.kt_max, kt);
     h.kt_last = kt;
@@ -205,6 +208,7 @@ TEST(LayerRuns, FillingReservoirAddsLayersAndSegments) {
   const ModelInput m = reservoir(107.5);  // surface layer 7, segments 5 to 11 active
   BoundaryInput b = test::quiet_boundaries(m);
   b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {6.0});
+  b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {20.0});
   const GridHistory h = run_reservoir("layers_filling", m, b);
   EXPECT_GT(h.steps, 0);
   EXPECT_EQ(h.kt_first, 7);
