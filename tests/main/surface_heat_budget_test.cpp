@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/heat_stages.hpp"
+#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 
@@ -153,6 +154,33 @@ TEST(SurfaceHeatBudget, IceLeavesOnlyTheSedimentExchange) {
   }
   EXPECT_NEAR(HEATSWB(1), DLT * 3.0 * (4.0 - 8.0) * 0.7 / HEATCAPVOL * BWIDTH(KTSEG(2), 2) * SEGLEN(2),
               1e-12 * std::abs(HEATSWB(1)));
+}
+
+TEST(SurfaceHeatBudget, ComputedShadeEntersTheBudget) {
+  // Segment 3 has its shade computed behind a horizon of 80 degrees all
+  // round: at noon the sun stands lower, so only a tenth of the clear-sky
+  // short-wave reaches the water there; segment 2 is unshaded.
+  ModelInput m = column_model(0.0);
+  m.waterbodies[0].read_short_wave = test::OFF;
+  m.start_day = 100.5;
+  m.end_day = 101.0;
+  test::BoundaryInput b = test::quiet_boundaries(m);
+  b.shade.assign(5, test::ShadeRow{});
+  b.shade[2].shade = -1.0;
+  b.shade[2].topo.fill(1.4);
+  ModelRun run("surface_heat_shade", m, b);
+  ASSERT_TRUE(SHADEDYN(3));
+  prepare(0.0, 0.35, 1.0, 0.4);
+  JDAY = 100.5;
+  surface_radiation();
+  ASSERT_GT(SRON(1), 100.0);
+  ASSERT_LT(SUNALT(1), 80.0);
+  surface_heat_budget();
+  EXPECT_DOUBLE_EQ(SHADE(3), 0.1);
+  EXPECT_DOUBLE_EQ(SHADE(2), 1.0);
+  const int kb = KBOT(2);
+  ASSERT_GT(TSSHEAT(kb, 2), 0.0);
+  EXPECT_NEAR(TSSHEAT(kb, 3), 0.1 * TSSHEAT(kb, 2), 1e-12 * TSSHEAT(kb, 2));
 }
 
 TEST(SurfaceHeatBudget, HeatOffLeavesTheBranchAlone) {
