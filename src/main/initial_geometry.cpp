@@ -403,6 +403,7 @@ void junctions_counts_and_factors() {
         const int n = KBOT(i) - KT + 1;
         if (n > 0) cells += n;
       }
+      NCELLACT = cells;
       NCELLMAX = cells;
       NCELLMIN = cells;
       for (int i = USEG(b); i <= DSEG(b); ++i) DISTUP(i, b) = DISTUP(i - 1, b) + SEGLEN(i);

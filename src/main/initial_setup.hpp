@@ -64,8 +64,9 @@ void retain_avoidance_rules();
 // KTSEG, Z, ZLOW/IZLOW (fresh run), KBOT, KBMAX, KBOTORIG, ELKT, CUS,
 // ONELAYER, TRBR, WDBR, UPJOINBR, DNJOINBR, boundary bottom layers and
 // widths, SEGDIST, KBFACE, BH, BFACEV, the surface-cell values, face areas,
-// HLAYAVG, volumes and depths, DNJOINSEG, NCELLMAX/NCELLMIN, DISTUP/DISTDN,
-// SNAPKBOTMAX, PGRADFAC; then transport_interpolation_coefficients().
+// HLAYAVG, volumes and depths, DNJOINSEG, the active-cell count NCELLACT
+// (NCELLMAX and NCELLMIN start at it), DISTUP/DISTDN, SNAPKBOTMAX, PGRADFAC;
+// then transport_interpolation_coefficients().
 //
 // Refused (fatal input report): a grid of fewer than 3 layers; a segment
 // whose water surface lies below the top of layer NLAY; a width above 0 in

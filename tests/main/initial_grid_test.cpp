@@ -145,6 +145,7 @@ TEST(InitialGrid, FlatTrapezoidalWaterbody) {
     // Active cells: 4 segments of layers KT .. KBOT.
     EXPECT_EQ(NCELLMAX, (7 - c.kt + 1) * 3 + (6 - c.kt + 1));
     EXPECT_EQ(NCELLMIN, NCELLMAX);
+    EXPECT_EQ(NCELLACT, NCELLMAX);
     expect_close(ELKT(1), c.surface, "ELKT");
     expect_close(SEGDIST(2), 900.0, "SEGDIST(2)");
     expect_close(SEGDIST(6), 900.0, "SEGDIST(6)");
