@@ -30,7 +30,7 @@
 // lowered by one layer instead and keeps its water, so nothing goes at the
 // merge, and what the lowering adds through the narrow width below its old
 // bottom comes in. Raising a lowered bottom layer back drops that cell again,
-// with its heat and mass.
+// with its heat and mass, and its faces keep no flow.
 #include <algorithm>
 #include <string>
 
@@ -364,6 +364,10 @@ void add_layer(int w) {
         if (KBOT(i) > KBOTORIG(i)) {
           if (i >= CUS(b) && i <= DSEG(b) && KBOT(i) > kt) drop_raised_cell(b, i);
           DXCELL(KBOT(i), i) = 0.0;
+          // The faces of the dropped cell close: no flow is left in them.
+          const int kd = KBOT(i);
+          if (i != DSEG(b) + 1) U(kd, i) = USAVE(kd, i) = 0.0;
+          if (i != USEG(b) - 1) U(kd, i - 1) = USAVE(kd, i - 1) = 0.0;
           KBOT(i) -= 1;
           if (i != DSEG(b) + 1) KBFACE(i) = std::min(KBOT(i), KBOT(i + 1));
           if (i != USEG(b) - 1) KBFACE(i - 1) = std::min(KBOT(i - 1), KBOT(i));
