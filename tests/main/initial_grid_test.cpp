@@ -155,6 +155,26 @@ TEST(InitialGrid, FlatTrapezoidalWaterbody) {
   }
 }
 
+// A segment that is dry from layer 2 down has no active layer: it keeps its
+// widths as read, the branch starts below it, and nothing reads its layer 0
+// (the sanitizer build checks every index).
+TEST(InitialGrid, DrySegmentKeepsItsWidthsAndMovesTheActiveStart) {
+  ModelInput m = flat_model(107.2);
+  m.waterbodies[0].cross_section.width_at = [](int i, int k) {
+    if (i == 1 || i == 2 || i == 6 || k == 1 || k == 8) return i == 2 && k == 1 ? 3.0 : 0.0;
+    return kFlatWidth[k];
+  };
+  ModelRun run("initial_grid_dry_segment", m);
+  EXPECT_EQ(KBOT(2), 0);
+  EXPECT_EQ(KBOT(1), 0);
+  EXPECT_EQ(CUS(1), 3);
+  EXPECT_FALSE(ONELAYER(2));
+  EXPECT_DOUBLE_EQ(BWIDTH(1, 2), 3.0);
+  for (int k = 2; k <= 8; ++k) EXPECT_DOUBLE_EQ(BWIDTH(k, 2), 0.0) << "layer " << k;
+  EXPECT_EQ(NCELLMAX, 3 * 4);  // segments 3 to 5, layers 4 to 7
+  for (int i = 3; i <= 5; ++i) expect_water_volume(i, 1, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Sloped waterbody of two branches
 //
