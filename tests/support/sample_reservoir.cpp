@@ -145,13 +145,18 @@ SampleModel sample_reservoir(double days) {
   s.boundaries = quiet_boundaries(m);
   BoundaryInput& b = s.boundaries;
   auto series = [&](auto f) { return series_of(record_days, [&](int, double t) { return f(t); }); };
+  // Cool rivers, highest in spring, that stay well below the summer surface
+  // temperature: in summer their water sinks under the warm surface layer and
+  // keeps the deep water cold, so the reservoir stratifies, and it mixes
+  // again in autumn. The weather below drives the surface heat exchange.
   const double share[] = {0.0, 0.8, 0.12, 0.08};  // inflow share of the main stem and the arms
+  auto inflow = [&](int br, double t) {
+    return round2(share[br] * (28.0 + 18.0 * std::cos(kTwoPi * (t - 75.0) / 365.0) + 0.5 * storms(t)));
+  };
   for (int br = 1; br <= 3; ++br) {
-    b(BoundaryKind::inflow, br) = series([&](double t) {
-      return std::vector<double>{round2(share[br] * (55.0 + 35.0 * std::cos(kTwoPi * (t - 75.0) / 365.0) + storms(t)))};
-    });
+    b(BoundaryKind::inflow, br) = series([&](double t) { return std::vector<double>{inflow(br, t)}; });
     b(BoundaryKind::inflow_temperature, br) = series([&](double t) {
-      return std::vector<double>{round2(seasonal(t, 10.0 + br * 0.5, 7.5, 25.0))};
+      return std::vector<double>{round2(seasonal(t, 7.5 + br * 0.5, 5.0, 30.0))};
     });
   }
   // The outflow passes the inflow on and moves the level along a yearly
@@ -167,8 +172,7 @@ SampleModel sample_reservoir(double days) {
     }
   auto total_inflow = [&](double t) {
     double q = 0.0;
-    for (int br = 1; br <= 3; ++br)
-      q += round2(share[br] * (55.0 + 35.0 * std::cos(kTwoPi * (t - 75.0) / 365.0) + storms(t)));
+    for (int br = 1; br <= 3; ++br) q += inflow(br, t);
     return q;
   };
   b(BoundaryKind::outlet_flow, 1) = series([&](double t) {
