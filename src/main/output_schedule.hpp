@@ -35,12 +35,13 @@ bool output_due(bool on, double& next_day, int& pointer, const Array<double, 1>&
                 const Array<double, 1>& freqs, const char* kind);
 
 // The output stage of an accepted step, after the time advance: per
-// waterbody the snapshot listing, profile, spreadsheet, vector, contour and
-// kinetic-flux files and the console status line, each when due; then the
-// time-series files, the withdrawal outputs and the restart file when due.
-// The file writers come with the output work; until then only the console
-// status line is written, and the schedules of the other kinds move on as
-// they would.
+// waterbody the output segment lists, then the snapshot listing, profile,
+// spreadsheet, vector, contour and kinetic-flux files and the console status
+// line, each when due; then the time-series files, the withdrawal outputs
+// and the restart file when due (main/output_loop.cpp). A schedule moves on
+// to its next start date only among the dates the control file gave. The
+// kinetic-flux file, the withdrawal outputs and the restart file are not
+// written yet; their schedules move on as they will.
 void write_step_outputs();
 
 }  // namespace veldra

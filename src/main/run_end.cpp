@@ -5,6 +5,7 @@
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "main/control_input.hpp"
+#include "main/snapshot_listing.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -25,9 +26,10 @@ double top_of_layer(int k, int i) {
 
 void terminate_run() {
   for (int w = 1; w <= NWBOD; ++w) {
-    // The run statistics of the snapshot listing are written here by the
-    // output work, before the listing is closed.
-    if (SNAPON(w)) close_if_open(SNAPUNIT(w));
+    if (SNAPON(w) && unit_open(SNAPUNIT(w))) {
+      write_snapshot_run_statistics(w);
+      close_unit(SNAPUNIT(w));
+    }
     if (VECON(w)) close_if_open(VECUNIT(w));
     if (PROFON(w)) close_if_open(PROFUNIT(w));
     if (SPRDON(w)) close_if_open(SPRDUNIT(w));

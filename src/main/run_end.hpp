@@ -12,13 +12,13 @@
 
 namespace veldra {
 
-// The normal end: closes the per-waterbody output files and the time-series
-// files that are open, writes the count of accepted steps at the minimum
+// The normal end: appends the run statistics to every open snapshot listing,
+// closes the per-waterbody output files and the time-series files that are
+// open, writes the count of accepted steps at the minimum
 // step whose stable step was smaller (NDLTMINACCEPT) to the warning file
 // when there were any, closes the warning file (deleting it when nothing was
 // warned), closes and deletes the error file, and writes "Normal termination"
-// to the console. The run statistics of the snapshot listings come with the
-// output work.
+// to the console.
 void terminate_run();
 
 // Writes the unstable-surface report to the error file "vd.err" for the

@@ -4,6 +4,7 @@
 #include "main/control_file.hpp"
 #include "main/initial_setup.hpp"
 #include "main/initial_state.hpp"
+#include "main/output_files.hpp"
 #include "main/surface_stages.hpp"
 #include "state/storage.hpp"
 
@@ -42,7 +43,8 @@ void run_startup() {
   initialise_grid_geometry();
   read_initial_profiles();
   read_first_inputs_and_rates();
-  // (output files)
+  // Output files.
+  open_output_files();
 }
 
 }  // namespace veldra

@@ -1,0 +1,53 @@
+// The per-cell tables that end every snapshot of a waterbody's listing.
+//
+// For the listed segments of the waterbody (SNAPSEG, in the order of the
+// control file) snapshot_cell_tables writes into SNAPUNIT(LWB):
+//   - one-line tables: the water surface, its deviation, the ice thickness
+//     (when ice is computed) and the sediment oxygen demand (with
+//     constituents and dissolved oxygen);
+//   - cell tables, one row per layer from the surface layer KTSURF(LWB) down
+//     to the deepest bottom layer of the listed segments and one column per
+//     listed segment: every hydrodynamic quantity selected for printing (each
+//     cell through its own number format HQFMT), then, with constituents, the
+//     printed constituents, derived quantities, sediment, epiphyton and the
+//     limiting factor of every printed algal and epiphyton group.
+// The cell tables page by their own line count: the first table of every
+// call starts a new page (the character "1" in column 1, then the 11 title
+// lines), and a table that leaves the page with more than 72 lines makes the
+// next one start a new page.
+//
+// Listed segments that lie upstream of the current upstream segment of their
+// branch are inactive: those of the waterbody's first branch at the head of
+// the list are left out of every table (the tables start at the first
+// position after them); the others print blank cells. The last listed
+// segment is never counted inactive.
+#pragma once
+
+#include "core/array.hpp"
+
+namespace veldra {
+
+// Line count of the current page of snapshot cell tables, kept between calls.
+inline int SNAPLINES = 0;
+
+// The branch of waterbody w whose segments USEG..DSEG hold segment s; 0 when
+// none does (a boundary segment, or a segment of another waterbody).
+int branch_holding_segment(int w, int s);
+
+// The inactive list positions of waterbody w's snapshot segments: every
+// position p = 1..SNAPNSEG(w) - 1 whose segment lies upstream of the current
+// upstream segment CUS of the branch that holds it goes into inact(1..ninact)
+// in list order; `first` is one past the run of such positions of the
+// waterbody's first branch at the head of the list (1 when there is none).
+// Works whatever the order and gaps of the list.
+void find_inactive_positions(int w, int& first, const Array<int, 1>& inact, int& ninact);
+
+// Writes the tables of waterbody LWB into SNAPUNIT(LWB). `first`, `inact`
+// and `ninact` are set as find_inactive_positions sets them (SNAPFIRST(LWB),
+// the column LWB of SNAPSKIP and NSNAPSKIP(LWB)); `nsnap` is SNAPNSEG(LWB),
+// `kmax` SNAPKBOTMAX(LWB), `seglist` the whole SNAPSEG array. Uses LBR, LSG,
+// LBRJ and LCN as loop indices and leaves them changed.
+void snapshot_cell_tables(const double& jday, int& first, const int& nsnap, const int& kmax,
+                          const Array<int, 2>& seglist, const Array<int, 1>& inact, int& ninact);
+
+}  // namespace veldra
