@@ -1,0 +1,259 @@
+// The profile, spreadsheet, vector, contour and time-series files of whole
+// runs: every file of a small fixed case compared byte for byte with its
+// expected file, and lines written here straight from their layouts (the
+// profile header's counts, a spreadsheet day, a time-series record).
+//
+// The expected files under tests/output/expected/ were written by the
+// program and then checked column by column against the layouts. After a
+// deliberate change of the model's numbers they are written again with
+// VELDRA_WRITE_EXPECTED=1 (and checked again).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "state/model_state.hpp"
+#include "support/run_harness.hpp"
+
+namespace veldra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BoundaryInput;
+using test::BoundaryKind;
+using test::ModelInput;
+using test::ModelRun;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+fs::path expected_dir() { return fs::path(__FILE__).parent_path() / "expected"; }
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// One waterbody of two branches in series (4 segments each, 6 layers of
+// 1 m), 2 m^3/s of warmer water in at the head of branch 1 and out through
+// a structure at the end of branch 2; ice computed (there is none); two
+// constituents (dissolved solids, and a generic constituent printed times 2),
+// one of them in a tributary's inflow; one derived quantity selected.
+ModelInput small_case() {
+  ModelInput m = test::model_with(1, 2, 4, 6);
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.initial_temperature = 10.0;
+  wb.cross_section.bottom_width = 20.0;
+  wb.ice = test::ON;
+  for (test::BranchInput& b : m.branches) b.segment_length = 500.0;
+  test::OutletStructure s;
+  s.ktop = 2;
+  s.kbot = 5;
+  m.branches[1].structures = {s};
+  m.start_day = 1.0;
+  m.end_day = 1.5;
+  m.max_steps = {3600.0};
+
+  m.constituents_word = test::ON;
+  m.generics.resize(1);
+  test::ConstituentInput& tds = m.constituents[1];
+  tds.active = test::ON;
+  tds.output = test::ON;
+  tds.initial = 120.0;
+  tds.tributary = test::ON;
+  test::ConstituentInput& gen = m.constituents[2];
+  gen.active = test::ON;
+  gen.output = test::ON;
+  gen.initial = 5.0;
+  gen.multiplier = 2.0;
+  m.derived[1].word = test::ON;
+  test::Tributary trib;
+  trib.segment = 4;
+  m.tributaries = {trib};
+
+  const std::vector<int> listed{3, 9};  // one segment of each branch
+  wb.profile.word = test::ON;
+  wb.profile.freqs = {0.5};
+  wb.profile.segments = listed;
+  wb.spreadsheet.word = test::ON;
+  wb.spreadsheet.freqs = {0.5};
+  wb.spreadsheet.segments = {3, 9, 11};
+  wb.vector.word = test::ON;
+  wb.vector.freqs = {0.5};
+  wb.contour.word = test::ON;
+  wb.contour.freqs = {0.5};
+  m.time_series.word = test::ON;
+  m.time_series.freqs = {0.25};
+  // The surface layer, a fixed layer above the surface (held to it), and a
+  // depth below the bottom (held to the bottom layer).
+  m.time_series.stations = {{3, 0.0}, {9, -2.0}, {11, 50.0}};
+  return m;
+}
+
+BoundaryInput small_boundaries(const ModelInput& m) {
+  BoundaryInput b = test::quiet_boundaries(m);
+  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {2.0});
+  b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {14.0});
+  b(BoundaryKind::outlet_flow, 2) = test::constant_series({0.0, 99999.0}, {2.0});
+  return b;
+}
+
+const char* const kFiles[] = {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt",
+                              "tsr_1.opt",   "tsr_2.opt",   "tsr_3.opt"};
+
+struct RunFiles {
+  std::vector<std::string> text;  // in the order of kFiles
+};
+
+// Runs a model to its normal end with the clocks fixed; returns its files.
+RunFiles files_of(const char* name, const ModelInput& m, const BoundaryInput& b) {
+  ScopedEnv stamp("VELDRA_FIXED_STAMP", "2026-01-02 03:04:05.06");
+  ScopedEnv cpu("VELDRA_FIXED_CPU_SECONDS", "12.5");
+  RunFiles f;
+  ModelRun run(name, m, b);
+  run.run_to_end();
+  testing::internal::CaptureStdout();
+  run.finish();
+  testing::internal::GetCapturedStdout();
+  for (const char* file : kFiles) f.text.push_back(read_file(run.dir() / file));
+  return f;
+}
+
+TEST(OutputDataFiles, SmallCaseAsExpected) {
+  const ModelInput m = small_case();
+  const RunFiles got = files_of("data_files_small_case", m, small_boundaries(m));
+  const bool write = std::getenv("VELDRA_WRITE_EXPECTED") != nullptr;
+  for (std::size_t j = 0; j < std::size(kFiles); ++j) {
+    const fs::path expected = expected_dir() / (std::string("data_files_") + kFiles[j]);
+    if (write) {
+      std::ofstream(expected, std::ios::binary) << got.text[j];
+      continue;
+    }
+    EXPECT_FALSE(got.text[j].empty()) << kFiles[j];
+    EXPECT_EQ(got.text[j], read_file(expected)) << "compare with " << expected;
+  }
+}
+
+// The same model with still water and no surface heat exchange: every
+// value of the files follows from the input by hand.
+ModelInput still_case() {
+  ModelInput m = small_case();
+  m.waterbodies[0].radiation_input = test::OFF;
+  m.branches[1].structures.clear();
+  return m;
+}
+
+// Columns first..last (1-based) of a line.
+std::string columns(const std::string& line, std::size_t first, std::size_t last) {
+  return line.size() >= last ? line.substr(first - 1, last - first + 1) : std::string();
+}
+
+TEST(OutputDataFiles, StationsReportTheirLayers) {
+  // Each station's temperature (columns 31 to 40) is the spreadsheet's cell
+  // of its segment and layer on the same day: segment 3 at depth 0 the
+  // surface layer 4; segment 9 at layer 2 (above the surface) held to layer
+  // 4; segment 11 at 50 m (below the bottom) held to its bottom layer 5.
+  const ModelInput m = small_case();
+  const RunFiles got = files_of("data_files_station_layers", m, small_boundaries(m));
+  const std::vector<std::string> sheet = lines_of(got.text[1]);
+  ASSERT_GE(sheet.size(), 3u);
+  const struct {
+    int file;             // index in kFiles
+    std::size_t row;      // spreadsheet line of the first day's temperature
+    std::size_t column;   // first column of the segment's value
+  } cases[] = {{4, 1, 69}, {5, 1, 89}, {6, 2, 109}};
+  for (const auto& c : cases) {
+    const std::vector<std::string> series = lines_of(got.text[static_cast<std::size_t>(c.file)]);
+    ASSERT_GE(series.size(), 13u) << kFiles[c.file];
+    EXPECT_EQ(columns(series[12], 1, 10), columns(sheet[c.row], 39, 48)) << kFiles[c.file];
+    EXPECT_EQ(columns(series[12], 31, 40), columns(sheet[c.row], c.column, c.column + 9))
+        << kFiles[c.file];
+  }
+}
+
+TEST(OutputDataFiles, LinesFromTheirLayouts) {
+  const ModelInput m = still_case();
+  ASSERT_DOUBLE_EQ(test::initial_surface(m, 11), 102.5);
+  const RunFiles got = files_of("data_files_still_case", m, test::quiet_boundaries(m));
+
+  // The profile header's counts: NLAY 6, 2 profile segments, 2 outputs
+  // (days 1.0 and 1.5 at 0.5 days), NCONST 16, NDERIV 23, 4 variables
+  // (temperature, 2 constituents, 1 derived quantity), date pointer 1,
+  // surface layer 4, constituents computed.
+  const std::vector<std::string> profile = lines_of(got.text[0]);
+  ASSERT_GE(profile.size(), 12u);
+  EXPECT_EQ(profile[11], "       6       2       2      16      23       4       1       4 T");
+
+  // The first day (one step of 3600 s from day 1.0), temperature of the
+  // surface layer 4: its centre 0.75 m below the surface at 102.5 m (the
+  // surface cell reaches down to 101 m), so at 101.75 m; 10 degrees in all
+  // three segments.
+  const std::vector<std::string> sheet = lines_of(got.text[1]);
+  ASSERT_GE(sheet.size(), 3u);
+  EXPECT_EQ(sheet[1], std::string(20, ' ') + "Temperature       " +  // label, 38 columns
+                          "     1.042" + "     0.750" +            // day, depth
+                          "   101.750" + "     10.00" + "   101.750" + "     10.00" +
+                          "   101.750" + "     10.00");
+  // Layer 5: centre 2.0 m down.
+  EXPECT_EQ(sheet[2], std::string(20, ' ') + "Temperature       " + "     1.042" + "     2.000" +
+                          "   100.500" + "     10.00" + "   100.500" + "     10.00" +
+                          "   100.500" + "     10.00");
+
+  // The first record of the station at the closed end of branch 2 (no flow
+  // through its downstream face), 50 m down: the bottom layer.
+  const std::vector<std::string> series = lines_of(got.text[6]);
+  ASSERT_GE(series.size(), 13u);
+  EXPECT_EQ(series[10], "Model run at 03:04:05 on 01/02/26 -- Time series output at segment 11 "
+                        "at a depth of 50.00 meters.");
+  EXPECT_EQ(series[12], std::string("     1.042") +  // JDAY
+                            "   3600.00" +           // DLT
+                            "    102.50" +           // ELWS
+                            "     10.00" +           // T2
+                            "      0.00" +           // Q
+                            "      0.00" +           // SRON x 1.06 (no short wave)
+                            "      0.00" +           // ET (no surface exchange)
+                            "      2.50" +           // DEPTH: 102.5 m down to 100 m
+                            "     20.00" +           // WIDTH
+                            "      1.00" +           // SHADE (none)
+                            "      0.00" +           // ICETH
+                            " 0.120E+03" +           // TDS
+                            " 0.100E+02" +           // GEN1: 5 x 2
+                            " 0.000E+00");           // DOC
+}
+
+}  // namespace
+}  // namespace veldra
