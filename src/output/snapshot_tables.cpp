@@ -167,6 +167,14 @@ std::span<const int> printed_segments(const Call& c) {
   return std::span<const int>(&(*c.seglist)(c.first, c.w), static_cast<std::size_t>(c.columns()));
 }
 
+// The cells of a one-line table on their line, then an empty line (the
+// cells run out before the end of their layout, so the empty line is a
+// record of its own).
+void cells_and_empty_line(Tables& t, int unit_number, std::string_view layout, const Call& c) {
+  t.out(unit_number, layout, line_cells(t, c));
+  t.out(unit_number, "(A)", "");
+}
+
 // The one-line tables of the water surface and its deviation: the title,
 // the segment numbers and the cells.
 template <class Value>
@@ -175,7 +183,7 @@ void numbered_line_table(Tables& t, const Call& c, std::string_view heading,
   line_table(t, c, cell_layout, value);
   const int unit_number = SNAPUNIT(c.w);
   t.out(unit_number, "(/A//2X,1000I10)", heading, printed_segments(c));
-  t.out(unit_number, "(2X,1000A10/)", line_cells(t, c));
+  cells_and_empty_line(t, unit_number, "(2X,1000A10)", c);
 }
 
 // Limiting factor of one cell: the letter of the smallest factor (ties go
@@ -259,8 +267,11 @@ void snapshot_cell_tables(const double& jday, int& first, const int& nsnap, cons
   }
   if (WQON && DOACTIVE) {
     line_table(t, c, "(F10.3)", [](int i) { return SODSEG(i) * 86400.0; });
-    t.out(unit_number, "(/A//3X,1000A10/)", "          Sediment Oxygen Demand, g/m^2/day",
+    // The title and the cells, then an empty line (the cells run out before
+    // the end of their layout).
+    t.out(unit_number, "(/A//3X,1000A10)", "          Sediment Oxygen Demand, g/m^2/day",
           line_cells(t, c));
+    t.out(unit_number, "(A)", "");
   }
 
   // Cell tables: the hydrodynamic quantities first, in slot order.

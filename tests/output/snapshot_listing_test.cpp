@@ -1,0 +1,468 @@
+// The snapshot listing of whole runs: a small fixed case compared byte for
+// byte with its expected file, the time block written from its layout, a
+// case with values too wide for their fields, a page break and the layer
+// messages, and the days on which the scheduled outputs fall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fatal.hpp"
+#include "core/units.hpp"
+#include "main/output_files.hpp"
+#include "main/snapshot_listing.hpp"
+#include "main/time_loop.hpp"
+#include "output/snapshot_tables.hpp"
+#include "state/model_state.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/run_harness.hpp"
+
+namespace veldra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BoundaryInput;
+using test::BoundaryKind;
+using test::ModelInput;
+using test::ModelRun;
+using test::StepInfo;
+
+// Sets an environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+fs::path expected_dir() { return fs::path(__FILE__).parent_path() / "expected"; }
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// One waterbody of two branches in series (4 segments each, 6 layers of
+// 1 m), 2 m^3/s of warmer water in at the head of branch 1 and out through a
+// structure at the end of branch 2; velocities and temperatures printed.
+// Snapshots at the first step and at the first step at or after day 1.1.
+ModelInput small_case() {
+  ModelInput m = test::model_with(1, 2, 4, 6);
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.initial_temperature = 10.0;
+  wb.cross_section.bottom_width = 20.0;
+  wb.snapshot.word = test::ON;
+  wb.snapshot.freqs = {0.1};
+  // The balance errors are round-off: their lines are checked from their
+  // layouts with chosen values below.
+  wb.volume_balance = test::OFF;
+  wb.heat_balance = test::OFF;
+  for (test::BranchInput& b : m.branches) b.segment_length = 500.0;
+  test::OutletStructure s;
+  s.ktop = 2;
+  s.kbot = 5;
+  m.branches[1].structures = {s};
+  m.hydro[2].word = test::ON;
+  m.hydro[4].word = test::ON;
+  m.start_day = 1.0;
+  m.end_day = 1.125;
+  m.max_steps = {3600.0};
+  return m;
+}
+
+BoundaryInput small_boundaries(const ModelInput& m) {
+  BoundaryInput b = test::quiet_boundaries(m);
+  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {2.0});
+  b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {14.0});
+  b(BoundaryKind::outlet_flow, 2) = test::constant_series({0.0, 99999.0}, {2.0});
+  return b;
+}
+
+// Runs a model to its normal end with the clocks fixed; returns its
+// snapshot listing. `hook` sees every step.
+std::string listing_of(const char* name, const ModelInput& m, const BoundaryInput& b,
+                       test::StepHook after_hydro = {}, test::StepHook after_step = {}) {
+  ScopedEnv stamp("VELDRA_FIXED_STAMP", "2026-01-02 03:04:05.06");
+  ScopedEnv cpu("VELDRA_FIXED_CPU_SECONDS", "12.5");
+  ModelRun run(name, m, b);
+  if (after_hydro) run.after_hydrodynamics(std::move(after_hydro));
+  if (after_step) run.after_step(std::move(after_step));
+  testing::internal::CaptureStdout();
+  run.run_to_end();
+  run.finish();
+  testing::internal::GetCapturedStdout();
+  return read_file(run.dir() / "snp_wb1.opt");
+}
+
+TEST(SnapshotListing, SmallCaseAsExpected) {
+  const ModelInput m = small_case();
+  const std::string got = listing_of("snapshot_small_case", m, small_boundaries(m));
+  const fs::path expected = expected_dir() / "snapshot_small_case.opt";
+  EXPECT_EQ(got, read_file(expected)) << "compare " << expected << " with the listing in scratch/snapshot_small_case";
+}
+
+// The time block of the first snapshot (the first step of 3600 s, nothing
+// repeated), written here from its layout.
+TEST(SnapshotListing, TimeBlockOfTheFirstStep) {
+  const ModelInput m = small_case();
+  int steps = 0;
+  double dlthead = 0.0, dltav = 0.0;
+  int kloc = -1, iloc = -1;
+  const std::string got = listing_of("snapshot_time_block", m, small_boundaries(m), {},
+                                     [&](const StepInfo&) {
+                                       if (++steps != 1) return;
+                                       dlthead = DLTHEAD;
+                                       dltav = DLTAV;
+                                       kloc = KLOC;
+                                       iloc = ILOC;
+                                     });
+  // The values the block shows, as the first step leaves them.
+  ASSERT_EQ(dlthead, 3600.0);
+  ASSERT_EQ(dltav, 3600.0);
+  ASSERT_EQ(kloc, 1);
+  ASSERT_EQ(iloc, 1);
+  const std::vector<std::string> expected = {
+      "VELDRA V3.1",
+      " Veldra test model" + std::string(55, ' '),
+  };
+  const std::vector<std::string> lines = lines_of(got);
+  ASSERT_GT(lines.size(), 30u);
+  EXPECT_EQ(lines[0], expected[0]);
+  EXPECT_EQ(lines[1], expected[1]);
+  EXPECT_EQ(lines[11], " Model run at 03:04:05 on 01/02/26" + std::string(39, ' '));
+  const std::vector<std::string> block = {
+      "",
+      " Time Parameters",
+      "   Gregorian date      [GDAY] =            January 1, 2001",
+      "   Julian date         [JDAY] =         1 days  1.00 hours",
+      "   Elapsed time      [ELTMJD] =         0 days  1.00 hours",
+      "   Timestep             [DLT] =      3600 sec",
+      "     at location  [KLOC,ILOC] = (1,1)",
+      "   Minimum timestep  [MINDLT] =      3600 sec ",
+      "     at Julian day    [JDMIN] =         0 days  0.00 hours",
+      "     at location  [KMIN,IMIN] = (0,0)",
+      "   Average timestep   [DLTAV] =      3600 sec",
+      "   Number of iterations [NIT] =         1",
+      "   Number of violations  [NV] =         0",
+      "",
+      " Meteorological Parameters",
+  };
+  for (std::size_t j = 0; j < block.size(); ++j) EXPECT_EQ(lines[12 + j], block[j]) << "line " << 13 + j;
+}
+
+// The blocks of a report whose values are set by hand, in the listing of
+// the second of two waterbodies: its own meteorology, a tributary and a
+// withdrawal without flow, the surface fluxes and balance lines whose
+// divisors are zero.
+TEST(SnapshotListing, BlocksWrittenFromTheirLayouts) {
+  ModelInput m = test::model_with(2, 1, 3, 6);
+  for (test::WaterbodyInput& wb : m.waterbodies) {
+    wb.snapshot.word = test::ON;
+    wb.evaporation = test::ON;
+    wb.precipitation = test::ON;
+    wb.cross_section.bottom_width = 20.0;
+  }
+  m.withdrawals = {test::Withdrawal{}};
+  m.tributaries = {test::Tributary{}};
+  ModelRun run("snapshot_blocks", m);
+  ASSERT_EQ(BRFIRST(2), 2);
+  ASSERT_EQ(USEG(2), 7);
+  ASSERT_EQ(DSEG(2), 9);
+  ET(DSEG(1)) = 1.11;
+  CSHE(DSEG(1)) = 1.0e-6;
+  ET(9) = 2.22;  // the waterbody's own surface: the downstream segment of its first branch
+  CSHE(9) = 5.0e-7;
+  TAIR(2) = 12.5;
+  TDEW(2) = -3.25;
+  PHI(2) = 1.5;
+  CLOUD(2) = 7.0;
+  SRON(2) = 250.0;
+  NTRTOT = 1;
+  ITR(1) = 2;
+  TRKTOP(1) = 2;
+  TRKBOT(1) = 5;
+  QTR(1) = 1.5;
+  TTR(1) = 12.0;
+  NWDTOT = 1;
+  QWD(1) = 0.0;
+  // The branch's surface is 3 segments of 1000 m by 20 m.
+  BREVAP(2) = 1200.0;
+  VOLEV(2) = 123.456;
+  PRFLOWBR(2) = 0.25;
+  VOLSR(2) = 100.0;
+  VOLTR(2) = 101.0;
+  VOLPCTERR(2) = 1.0;
+  VOLSBR(2) = 0.0;
+  VOLTBR(2) = 5.0;
+  ESR(2) = 0.0;
+  ETR(2) = 1.0;
+  ESBR(2) = 2.0;
+  ETBR(2) = 1.0;
+
+  LWB = 2;
+  const int u = SNAPUNIT(2);
+  close_unit(u);
+  open_unit(u, "wb2.opt", OpenMode::write, OpenStatus::unknown);
+  write_snapshot_file();
+  close_unit(u);
+  const std::string got = read_file(run.dir() / "wb2.opt");
+  const std::string degrees = "\xF8" "C";
+  const std::vector<std::string> blocks = {
+      " Meteorological Parameters\n"
+      "   Input\n"
+      "     Air temperature          [TAIR] =    12.50 " + degrees + "\n"
+      "     Dewpoint temperature     [TDEW] =    -3.25 " + degrees + "\n"
+      "     Wind direction            [PHI] =     1.50 rad\n"
+      "     Cloud cover             [CLOUD] =     7.00\n"
+      "     Calculated\n"
+      "       Equilibrium temperature    [ET] =     2.22 " + degrees + "\n"
+      "       Surface heat exchange    [CSHE] = 0.50E-06 m/sec\n"
+      "       Net short wave radiation [SRON] = 0.25E+03 " + degrees + " W/m^2\n"
+      "\n",
+      "\n"
+      "   Tributaries\n"
+      "     Segment     [ITR] =       2\n"
+      "     Layer      [KTWB] =   2-  5\n"
+      "     Inflow      [QTR] =    1.50\n"
+      "     Temperature [TTR] =   12.00\n",
+      "     Withdrawals\n"
+      "       Segment            [IWD] =      4\n"
+      "       Outflow (m^3/sec)  [QWD] =   0.00\n"
+      "       Layer              [KWD] =\n"
+      "       Outflow (m^3/sec)  [QSW] =   0.00\n",
+      "\n"
+      "Surface calculations\n"
+      "   Evaporation rate [EV]\n"
+      "     Branch 2 =.0200 m/s\n"
+      "   Cumulative evaporation [VOLEV]\n"
+      "     Branch 2 = 123.46 m^3\n"
+      "   Precipitation [PR]\n"
+      "     Branch 2 =    0.25\n"
+      "\n",
+      "\n"
+      "Water Balance\n"
+      "   Waterbody 2\n"
+      "     Spatial change  [VOLSR]  =  0.10000000E+03 m^3\n"
+      "     Temporal change [VOLTR]  =  0.10100000E+03 m^3\n"
+      "     Volume error             =  0.10000000E+01 m^3\n"
+      "     Percent error            =  0.10000000E+01 %\n"
+      "   Branch 2\n"
+      "     Spatial change  [VOLSBR] =  0.00000000E+00 m^3\n"
+      "     Temporal change [VOLTBR] =  0.50000000E+01 m^3\n"
+      "     Volume error             =  0.50000000E+01 m^3\n"
+      "     Percent error            =  0.00000000E+00 %\n"
+      "\n"
+      " Energy Balance\n"
+      "\n"
+      "   Waterbody 2\n"
+      "     Spatially integrated energy   [ESR] =  0.00000000E+00 kJ\n"
+      "     Temporally integrated energy  [ETR] =  0.41840000E+04 kJ\n"
+      "     Energy error                        = -0.41840000E+04 kJ\n"
+      "     Percent error                       =  0.00000000E+00 %\n"
+      "   Branch 2\n"
+      "     Spatially integrated energy  [ESBR] =  0.83680000E+04 kJ\n"
+      "     Temporally integrated energy [ETBR] =  0.41840000E+04 kJ\n"
+      "     Energy error                        =  0.41840000E+04 kJ\n"
+      "     Percent error                       =  0.50000000E+02 %\n"
+      "\n"
+      " Geometry\n",
+  };
+  for (const std::string& b : blocks) EXPECT_NE(got.find(b), std::string::npos) << b << "\nin\n" << got;
+}
+
+// ---------------------------------------------------------------------------
+// A reservoir that fills and then drains: layers and upstream segments come
+// and go, the density is printed through a format too narrow for it, five
+// quantities page the cell tables, and the printer type II writes its
+// control records.
+
+ModelInput fill_and_drain() {
+  ModelInput m = test::model_with(1, 1, 10, 14);
+  m.start_day = 1.0;
+  m.end_day = 3.0;
+  m.branches[0].min_layers = 2;
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.water_surface = 107.5;  // surface layer 7, segments 5 to 11 active
+  wb.cross_section.width_at = [](int segment, int layer) {
+    const int s = std::max(segment, 2);
+    const int kb = s == 2 ? 5 : s == 3 ? 6 : s == 4 ? 7 : 13;
+    return layer >= 2 && layer <= kb ? 20.0 : 0.0;
+  };
+  wb.snapshot.word = test::ON;
+  wb.snapshot.freqs = {0.25};
+  m.branches[0].structures = {test::OutletStructure{}};
+  for (int q = 1; q <= 5; ++q) m.hydro[q].word = test::ON;
+  m.hydro[5].format = "(F6.3)";  // densities near 1000 need 7 columns
+  m.printer = "      II";
+  m.max_steps = {600.0};
+  return m;
+}
+
+BoundaryInput fill_and_drain_boundaries(const ModelInput& m) {
+  BoundaryInput b = test::quiet_boundaries(m);
+  b(BoundaryKind::inflow, 1) = test::scalar_series({0.0, 2.0, 2.001, 99999.0}, {6.0, 6.0, 0.0, 0.0});
+  b(BoundaryKind::outlet_flow, 1) =
+      test::scalar_series({0.0, 2.0, 2.001, 99999.0}, {0.0, 0.0, 12.0, 12.0});
+  return b;
+}
+
+std::string f0_3(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+TEST(SnapshotListing, LayerMessagesTooWideValuesAndPages) {
+  const ModelInput m = fill_and_drain();
+  // The grid-change lines the layer stages must have written, from the
+  // grid before and after every step and the day and iteration at which it
+  // changed.
+  std::vector<std::string> changes;
+  double day = 0.0;
+  int nit = 0, kt = 0, cus = 0;
+  const std::string stars(13, '*');
+  const std::string got = listing_of(
+      "snapshot_fill_and_drain", m, fill_and_drain_boundaries(m),
+      [&](const StepInfo&) {
+        day = JDAY;
+        nit = NIT;
+        kt = KTSURF(1);
+        cus = CUS(1);
+      },
+      [&](const StepInfo&) {
+        for (int k = kt - 1; k >= KTSURF(1); --k)
+          changes.push_back(" " + stars + "   Add layer " + std::to_string(k) + " at Julian day = " +
+                            f0_3(day) + "    NIT = " + std::to_string(nit) + stars);
+        for (int k = kt; k < KTSURF(1); ++k)
+          changes.push_back(" " + stars + "Subtract layer " + std::to_string(k) +
+                            " at Julian day = " + f0_3(day) + " NIT = " + std::to_string(nit));
+        if (CUS(1) < cus)
+          changes.push_back(std::string(17, ' ') + " Add segments " + std::to_string(CUS(1)) +
+                            " through " + std::to_string(cus - 1));
+        if (CUS(1) > cus)
+          changes.push_back(std::string(17, ' ') + " Subtract segments " + std::to_string(cus) +
+                            " through " + std::to_string(CUS(1) - 1));
+      });
+  const std::vector<std::string> lines = lines_of(got);
+
+  // The grid changes, each after an empty line, in the order they happened.
+  std::vector<std::string> logged;
+  for (std::size_t j = 1; j < lines.size(); ++j)
+    if (lines[j].rfind(" " + stars, 0) == 0 || lines[j].rfind(std::string(17, ' ') + " Add segments ", 0) == 0 ||
+        lines[j].rfind(std::string(17, ' ') + " Subtract segments ", 0) == 0) {
+      EXPECT_EQ(lines[j - 1], "") << lines[j];
+      logged.push_back(lines[j]);
+    }
+  int added = 0, subtracted = 0, segments_in = 0, segments_out = 0;
+  for (const std::string& c : changes) {
+    added += c.find("Add layer") != std::string::npos;
+    subtracted += c.find("Subtract layer") != std::string::npos;
+    segments_in += c.find("Add segments") != std::string::npos;
+    segments_out += c.find("Subtract segments") != std::string::npos;
+  }
+  EXPECT_GE(added, 2);
+  EXPECT_GE(subtracted, 2);
+  EXPECT_GE(segments_in, 1);
+  EXPECT_GE(segments_out, 1);
+  EXPECT_EQ(logged, changes);
+
+  // Printer type II: the set-up record when the file was made, then per
+  // snapshot the table set-up before the tables and the reset after them.
+  const std::string esc = "\x1b";
+  const std::string reset = esc + "E" + esc + "(s16.66H" + esc + "(10U" + esc + "&a8L" + esc + "&l7E";
+  const std::string tables = esc + "&l1o4.8C" + esc + "&a8L";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "+" + reset);
+  EXPECT_EQ(reset.size(), 26u);
+  EXPECT_EQ(tables.size(), 14u);
+
+  // Per snapshot: its surface layer, the page headers of its cell tables
+  // and the densities, every one too wide for F6.3.
+  struct Snapshot {
+    int kt = 0;
+    std::vector<int> pages;  // table numbers (1..5) that start a page
+    int tables = 0;
+    int density_rows = 0;
+    bool setup = false, reset_after = false;
+  };
+  std::vector<Snapshot> snaps;
+  for (std::size_t j = 0; j < lines.size(); ++j) {
+    const std::string& l = lines[j];
+    if (l == "VELDRA V3.1") snaps.emplace_back();
+    if (snaps.empty()) continue;
+    Snapshot& s = snaps.back();
+    if (l.rfind("   Surface layer [KT] = ", 0) == 0) s.kt = std::stoi(l.substr(24));
+    if (l == tables) s.setup = true;
+    if (l == reset && s.tables == 5) s.reset_after = true;
+    if (l.rfind("1Veldra test model", 0) == 0) s.pages.push_back(s.tables + 1);
+    if (l.find("Julian day = ") != std::string::npos && l.find(" hours   ") != std::string::npos) ++s.tables;
+    if (s.tables == 5 && l.size() > 14 && l.rfind(" Layer", 0) != 0 && l[0] == ' ' && std::isdigit(static_cast<unsigned char>(l[4]))) {
+      ++s.density_rows;
+      // Every printed cell of the row is six asterisks left in its 10 columns.
+      for (std::size_t c = 13; c + 10 <= l.size(); c += 10) {
+        const std::string cell = l.substr(c, 10);
+        EXPECT_TRUE(cell == "******    " || cell == std::string(10, ' ')) << "[" << l << "]";
+      }
+      EXPECT_NE(l.find("******"), std::string::npos) << l;
+    }
+  }
+  ASSERT_GE(snaps.size(), 8u);
+  bool some_break = false;
+  for (const Snapshot& s : snaps) {
+    EXPECT_TRUE(s.setup);
+    EXPECT_TRUE(s.reset_after);
+    EXPECT_EQ(s.tables, 5);
+    // The first table starts a page; a table that leaves more than 72 lines
+    // on its page makes the next one start a new page.
+    std::vector<int> pages;
+    int count = 0;
+    bool new_page = true;
+    for (int t = 1; t <= 5; ++t) {
+      if (new_page) {
+        pages.push_back(t);
+        count = (14 - s.kt) + 14;
+      }
+      count += 14 - s.kt + 6;
+      new_page = count > 72;
+    }
+    EXPECT_EQ(s.pages, pages) << "surface layer " << s.kt;
+    some_break = some_break || pages.size() > 1;
+    EXPECT_EQ(s.density_rows, 13 - s.kt + 1) << "rows KT to the deepest bottom layer, 13";
+  }
+  EXPECT_TRUE(some_break);
+}
+
+}  // namespace
+}  // namespace veldra
