@@ -302,6 +302,57 @@ TEST(SnapshotListing, BlocksWrittenFromTheirLayouts) {
   for (const std::string& b : blocks) EXPECT_NE(got.find(b), std::string::npos) << b << "\nin\n" << got;
 }
 
+// With constituents: the inflow concentration page, the constituent tables
+// (values times their multiplier) after the hydrodynamic ones, and the mass
+// balance.
+TEST(SnapshotListing, ConstituentPagesAndTables) {
+  ModelInput m = small_case();
+  m.constituents_word = test::ON;
+  m.generics.resize(1);
+  test::ConstituentInput& tds = m.constituents[1];
+  tds.active = test::ON;
+  tds.output = test::ON;
+  tds.initial = 120.0;
+  tds.inflow = test::ON;
+  test::ConstituentInput& gen = m.constituents[2];
+  gen.active = test::ON;
+  gen.output = test::ON;
+  gen.initial = 5.0;
+  gen.multiplier = 2.0;
+  m.waterbodies[0].mass_balance = test::ON;
+  const std::vector<std::string> lines = lines_of(listing_of("snapshot_constituents", m, small_boundaries(m)));
+  auto find = [&](const std::string& text, std::size_t from = 0) {
+    for (std::size_t j = from; j < lines.size(); ++j)
+      if (lines[j] == text) return j;
+    return lines.size();
+  };
+  const std::size_t page = find("1Constituent Inflow Concentrations");
+  ASSERT_LT(page, lines.size());
+  EXPECT_EQ(lines[page - 1], "");
+  EXPECT_EQ(lines[page + 1], "   Branch 1 [CIN]");
+  EXPECT_EQ(lines[page + 2], "     Total dissolved so =    0.000 g/m^3 ");
+  const std::size_t mass = find(" Mass Balance", page);
+  ASSERT_LT(mass, lines.size());
+  EXPECT_EQ(lines[mass + 1], "");
+  EXPECT_EQ(lines[mass + 2], "   Branch 1");
+  EXPECT_EQ(lines[mass + 3], "     Total dissolved sol");
+  EXPECT_EQ(lines[mass + 4].rfind("       Spatially integrated mass  [CMBRS] = ", 0), 0u) << lines[mass + 4];
+  // The tables: temperature (a hydrodynamic table) before the constituents.
+  const std::string title = "   January 1, 2001    Julian Date  1 days 1.00 hours   ";
+  const std::size_t t_table = find(std::string("   January 1, 2001    Julian day =  1 days 1.00 hours   ") +
+                                   "Temperature, C" + std::string(29, ' '));
+  const std::size_t tds_table = find(title + "Total dissolved solids, mg/l" + std::string(15, ' '));
+  const std::size_t gen_table = find(title + "Generic constituent 1, mg/l" + std::string(16, ' '));
+  ASSERT_LT(gen_table, lines.size());
+  EXPECT_LT(t_table, tds_table);
+  EXPECT_LT(tds_table, gen_table);
+  // Far from the inflow the generic constituent is still 5 g/m^3, printed
+  // times 2.
+  const std::string& row = lines[gen_table + 3];
+  EXPECT_EQ(row.rfind("    4    0.75", 0), 0u) << row;
+  EXPECT_EQ(row.substr(row.size() - 10), "     10.00") << row;
+}
+
 // ---------------------------------------------------------------------------
 // A reservoir that fills and then drains: layers and upstream segments come
 // and go, the density is printed through a format too narrow for it, five
