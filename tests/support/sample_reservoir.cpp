@@ -92,6 +92,30 @@ SampleModel sample_reservoir(double days) {
   spillway.width = 60.0;
   main.structures = {intake, spillway};
 
+  // Output files: profiles every 10 days and a spreadsheet every 30 days at
+  // the dam, in the middle of the main stem and at the ends of the arms;
+  // vector and contour fields every 30 days; time series every day at noon
+  // just above the dam (1 m and 20 m down) and near the end of the first arm
+  // (1 m down).
+  {
+    const int u = useg(m, 1);
+    const std::vector<int> listed{u + 17, dseg(m, 1), dseg(m, 2), dseg(m, 3)};
+    wb.profile.word = ON;
+    wb.profile.freqs = {10.0};
+    wb.profile.segments = listed;
+    wb.spreadsheet.word = ON;
+    wb.spreadsheet.freqs = {30.0};
+    wb.spreadsheet.segments = listed;
+    wb.vector.word = ON;
+    wb.vector.freqs = {30.0};
+    wb.contour.word = ON;
+    wb.contour.freqs = {30.0};
+    m.time_series.word = ON;
+    m.time_series.dates = {1.5};
+    m.time_series.freqs = {1.0};
+    m.time_series.stations = {{dseg(m, 1) - 1, 1.0}, {dseg(m, 1) - 1, 20.0}, {dseg(m, 2) - 1, 1.0}};
+  }
+
   // The arms end in segments 21 and 31 of the main stem (their levels come
   // from there).
   const int u1 = useg(m, 1);
