@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fatal.hpp"
 #include "main/time_loop.hpp"
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
@@ -327,6 +328,22 @@ TEST(OutputDataFiles, LinesFromTheirLayouts) {
                             " 0.120E+03" +           // TDS
                             " 0.100E+02" +           // GEN1: 5 x 2
                             " 0.000E+00");           // DOC
+}
+
+TEST(OutputDataFiles, StationOutsideEveryWaterbodyIsRefused) {
+  // Segment 1 is the outer boundary segment before the first branch: no
+  // waterbody's range holds it, so the station has no cell to report.
+  ModelInput m = small_case();
+  m.time_series.stations = {{3, 0.0}, {1, 0.0}};
+  try {
+    ModelRun run("data_files_station_outside", m, small_boundaries(m));
+    FAIL() << "the start-up accepted a station on segment 1";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status(), 1);
+    EXPECT_NE(std::string(e.what()).find("card 76, station 2: TSSEG(2) = 1 lies in no waterbody"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(OutputDataFiles, WritersAllocateNothingOnceRunning) {
