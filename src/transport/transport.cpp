@@ -525,11 +525,13 @@ void vertical_implicit_coefficients() {
     const Col<double> a = column(TRIA, i);
     const Col<double> b = column(TRIB, i);
     const Col<double> c = column(TRIC, i);
+    const Col<double> s = column(TRIADV, i);
     if (kb <= kt) {
       // One active cell: nothing crosses its bed face; the column is not solved.
       a[kt] = 0.0;
       b[kt] = 1.0;
       c[kt] = 0.0;
+      s[kt] = 0.0;
       continue;
     }
     const Col<double> ed = column(EDDYDIFF, i);
@@ -538,7 +540,9 @@ void vertical_implicit_coefficients() {
     const Col<double> bh = column(BH, i);
 
     // Face terms of the bottom face of cell k: diffusive conductance, half the implicit
-    // velocity, and width.
+    // velocity, and width. The row sum a + b + c - 1 is the net implicit advection out of
+    // the cell; it is kept apart (TRIADV), formed from the face flows themselves, so that
+    // the solve never has to recover it from the much larger diffusive coefficients.
     double e = ed[kt] / DZKTSEG(i);
     double wh = theta * wv[kt] * 0.5;
     double f = fv[kt];
@@ -546,6 +550,7 @@ void vertical_implicit_coefficients() {
     a[kt] = 0.0;
     c[kt] = (wh - e) * f * r;
     b[kt] = 1.0 + (e + wh) * f * r;
+    s[kt] = 2.0 * wh * f * r;
     for (int k = kt + 1; k <= kb; ++k) {
       const double eu = e, whu = wh, fu = f;
       r = dlt / bh[k];
@@ -556,9 +561,11 @@ void vertical_implicit_coefficients() {
         f = fv[k];
         c[k] = (wh - e) * f * r;
         b[k] = 1.0 + ((e + wh) * f + (eu - whu) * fu) * r;
+        s[k] = 2.0 * (wh * f - whu * fu) * r;
       } else {
         c[k] = 0.0;
         b[k] = 1.0 + (eu - whu) * fu * r;
+        s[k] = -2.0 * whu * fu * r;
       }
     }
   }
@@ -567,9 +574,15 @@ void vertical_implicit_coefficients() {
 
 namespace {
 
-// One column of the Thomas sweep: the kept coefficients, the eliminated diagonal, the
-// eliminated right-hand side (kept in TRIRHS, which first holds the explicit result) and the
-// solution in TRQNEW.
+// One column of the Thomas sweep. The system is solved for the change that the implicit
+// step makes to the explicit result, not for the new value itself: with diffusivities of
+// convective mixing the coefficients exceed 1 by six orders of magnitude, and a solve for
+// the full value would lose that many digits of it, so that a column uniform to roundoff
+// came out with differences a million times larger. The right-hand side of the change,
+// -(A - I) x, is formed from the differences of the explicit values between neighbouring
+// cells and the net implicit advection of the cell (TRIADV), so that a uniform column
+// without vertical flow has no change at all. TRIRHS holds the eliminated right-hand side
+// and then the change; TRQNEW the explicit result and then the solution.
 struct ColumnSweep {
   Col<double> a, b, c, beta, g, x;
   int kb;
@@ -579,7 +592,12 @@ ColumnSweep column_sweep(int i, int kt) {
   ColumnSweep s{column(TRIA, i),    column(TRIB, i),   column(TRIC, i),
                 column(TRIBETA, i), column(TRIRHS, i), column(TRQNEW, i),
                 KBOT(i)};
-  for (int k = kt; k <= s.kb; ++k) s.g[k] = s.x[k];
+  const Col<double> adv = column(TRIADV, i);
+  const Col<double>& x = s.x;
+  s.g[kt] = -(s.c[kt] * (x[kt + 1] - x[kt]) + adv[kt] * x[kt]);
+  for (int k = kt + 1; k < s.kb; ++k)
+    s.g[k] = -(s.a[k] * (x[k - 1] - x[k]) + s.c[k] * (x[k + 1] - x[k]) + adv[k] * x[k]);
+  s.g[s.kb] = -(s.a[s.kb] * (x[s.kb - 1] - x[s.kb]) + adv[s.kb] * x[s.kb]);
   s.beta[kt] = s.b[kt];
   return s;
 }
@@ -590,8 +608,13 @@ inline void eliminate(const ColumnSweep& s, int k) {
   s.g[k] = s.g[k] - m * s.g[k - 1];
 }
 
+// Back substitution of the change of cell k (the change of cell k+1 is in g[k+1]).
 inline void substitute(const ColumnSweep& s, int k) {
-  s.x[k] = (s.g[k] - s.c[k] * s.x[k + 1]) / s.beta[k];
+  s.g[k] = (s.g[k] - s.c[k] * s.g[k + 1]) / s.beta[k];
+}
+
+inline void add_change(const ColumnSweep& s, int kt) {
+  for (int k = kt; k <= s.kb; ++k) s.x[k] += s.g[k];
 }
 
 // Solves two columns together: their sweeps are independent chains of divisions, and
@@ -604,19 +627,22 @@ void solve_columns(int i1, int i2, int kt) {
     if (k <= s1.kb) eliminate(s1, k);
     if (k <= s2.kb) eliminate(s2, k);
   }
-  s1.x[s1.kb] = s1.g[s1.kb] / s1.beta[s1.kb];
-  s2.x[s2.kb] = s2.g[s2.kb] / s2.beta[s2.kb];
+  s1.g[s1.kb] = s1.g[s1.kb] / s1.beta[s1.kb];
+  s2.g[s2.kb] = s2.g[s2.kb] / s2.beta[s2.kb];
   for (int k = kb - 1; k >= kt; --k) {
     if (k < s1.kb) substitute(s1, k);
     if (k < s2.kb) substitute(s2, k);
   }
+  add_change(s1, kt);
+  add_change(s2, kt);
 }
 
 void solve_column(int i, int kt) {
   const ColumnSweep s = column_sweep(i, kt);
   for (int k = kt + 1; k <= s.kb; ++k) eliminate(s, k);
-  s.x[s.kb] = s.g[s.kb] / s.beta[s.kb];
+  s.g[s.kb] = s.g[s.kb] / s.beta[s.kb];
   for (int k = s.kb - 1; k >= kt; --k) substitute(s, k);
+  add_change(s, kt);
 }
 
 }  // namespace

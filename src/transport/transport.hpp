@@ -57,11 +57,14 @@ void explicit_transport_update();
 
 // Tridiagonal coefficients TRIA, TRIB, TRIC of the implicit vertical step (diffusion with
 // EDDYDIFF, the share WBR20B of vertical advection with centred values) of every column of
-// the branch. Called in the heat pass only. Leaves LSG = SEGDN + 1.
+// the branch, and the net implicit advection of each row in TRIADV. Called in the heat pass
+// only. Leaves LSG = SEGDN + 1.
 void vertical_implicit_coefficients();
 
 // Solves every column of the branch with more than one active cell with the kept
-// coefficients, in place in TRQNEW. Leaves LSG = SEGDN + 1.
+// coefficients, in place in TRQNEW. The unknown of the sweep is the change to the explicit
+// result, so that roundoff stays at the size of that change: a column uniform to roundoff
+// stays uniform to roundoff under any diffusivity. Leaves LSG = SEGDN + 1.
 void tridiagonal_solve();
 
 // Binds the four field views (each NLAY x NSEG). An empty kinetic view means no kinetic

@@ -9,7 +9,8 @@ void allocate_transport_arrays() {
   for (Array<double, 1>* a : {&HULTRAT, &HCURVL, &HCURVM, &HCURVR}) a->allocate(NSEG);
   TRIG.allocate(NLAY);
   for (Array<double, 2>* a : {&HDXFACE, &HDWL, &HDWM, &HDWR, &HAWL, &HAWM, &HAWR, &VAWL, &VAWM,
-                              &VAWR, &TRIA, &TRIB, &TRIC, &TRIBETA, &TRIRHS, &VFACEFLUX})
+                              &VAWR, &TRIA, &TRIB, &TRIC, &TRIADV, &TRIBETA, &TRIRHS,
+                              &VFACEFLUX})
     a->allocate(NLAY, NSEG);
   for (Array<double, 3>* a : {&HLINUW, &HLINDN, &HDXCSQ, &HDENL, &HDENM, &HDENR, &HGRDL, &HGRDM,
                               &HGRDR, &HDIFL, &HDIFM, &HDIFR})
@@ -28,8 +29,9 @@ void allocate_transport_arrays() {
   VRDZFACE.allocate(NLAY, NWBOD);
 
   TRIG.fill(0.0);
-  for (Array<double, 2>* a : {&TRIA, &TRIB, &TRIC, &TRIBETA, &TRIRHS, &HDWL, &HDWM, &HDWR, &HAWL,
-                              &HAWM, &HAWR, &VAWL, &VAWM, &VAWR, &VFACEFLUX, &TRANSCELL})
+  for (Array<double, 2>* a : {&TRIA, &TRIB, &TRIC, &TRIADV, &TRIBETA, &TRIRHS, &HDWL, &HDWM,
+                              &HDWR, &HAWL, &HAWM, &HAWR, &VAWL, &VAWM, &VAWR, &VFACEFLUX,
+                              &TRANSCELL})
     a->fill(0.0);
 }
 

@@ -91,8 +91,10 @@ inline Array<double, 2> VAWR;
 inline Array<double, 2> TRIA;     // NLAY x NSEG: sub-diagonal
 inline Array<double, 2> TRIB;     // NLAY x NSEG: diagonal
 inline Array<double, 2> TRIC;     // NLAY x NSEG: super-diagonal
+inline Array<double, 2> TRIADV;   // NLAY x NSEG: net implicit advection of the row (TRIA + TRIB
+                                  // + TRIC - 1, formed from the face flows)
 inline Array<double, 2> TRIBETA;  // NLAY x NSEG: eliminated diagonal
-inline Array<double, 2> TRIRHS;   // NLAY x NSEG: right-hand side of the sweep
+inline Array<double, 2> TRIRHS;   // NLAY x NSEG: right-hand side of the sweep, then the change
 inline Array<double, 1> TRIG;     // NLAY: eliminated right-hand side (the sweep keeps it in TRIRHS)
 
 // Creates the work arrays (the pre-divided tables included) from NLAY, NSEG and NWBOD and zeroes the face fluxes (TRANSCELL

@@ -63,7 +63,7 @@ TEST(WholeRun, StillBasinStaysStill) {
   run.run_to_end();
   EXPECT_TRUE(RUNFINISHED);
   EXPECT_GE(JDAY, 11.0);
-  EXPECT_LT(fastest, 1e-9);  // the roundoff of the temperature transport only
+  EXPECT_LT(fastest, 1e-10);
   EXPECT_LT(worst_level, 1e-9);
   EXPECT_EQ(NV, 0);
   EXPECT_EQ(KTSURF(1), kt);

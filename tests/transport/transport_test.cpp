@@ -535,6 +535,45 @@ TEST(TransportTest, ImplicitStepConservesColumnContent) {
   }
 }
 
+// Under the convective diffusivity (1000 m^2/s) the implicit coefficients exceed 1 by about
+// six orders of magnitude. A column that is uniform, or uniform but for roundoff, must come
+// out of the implicit step uniform to roundoff of its values: no value outside the range of
+// the column's explicit values, and an exactly uniform column unchanged.
+TEST(TransportTest, ConvectiveMixingKeepsANearlyUniformColumnUniform) {
+  for (const double ripple : {0.0, 1e-13}) {
+    SCOPED_TRACE(testing::Message() << "ripple " << ripple);
+    std::mt19937 rng(5);
+    build_branch_grid(random_grid(rng, 8, 10));
+    use_scheme(Scheme::quickest, 0.5);
+    DLT = 1800.0;
+    WVEL.fill(0.0);
+    EDDYDIFF.fill(1000.0);
+    for (int i = 1; i <= NSEG; ++i)
+      for (int k = 1; k <= NLAY; ++k) T2(k, i) = 12.0 + ripple * ((k + i) % 3 == 0 ? 1.0 : 0.0);
+    const std::vector<double> before(T2.begin(), T2.end());
+    set_branch_indices();
+    bind_heat_transport_views();
+    vertical_implicit_coefficients();
+    tridiagonal_solve();
+    const double ulp = 12.0 * std::numeric_limits<double>::epsilon();
+    for (int i = USEG(1); i <= DSEG(1); ++i) {
+      double lo = 1e300, hi = -1e300;
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+        lo = std::min(lo, before[static_cast<size_t>((k - 1) + (i - 1) * NLAY)]);
+        hi = std::max(hi, before[static_cast<size_t>((k - 1) + (i - 1) * NLAY)]);
+      }
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+        if (ripple == 0.0) {
+          EXPECT_EQ(T2(k, i), 12.0) << "cell " << k << ", " << i;
+        } else {
+          EXPECT_GE(T2(k, i), lo - ulp) << "cell " << k << ", " << i;
+          EXPECT_LE(T2(k, i), hi + ulp) << "cell " << k << ", " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(TransportTest, DeepColumnSpreadsLikeTheGaussianSolution) {
   // 300 layers of 0.1 m under one segment; a pulse of width 1 m at 15 m depth spreads
   // with D = 1e-3 m^2/s for 1500 s to a width of 2 m, far from the column ends.
