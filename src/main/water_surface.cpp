@@ -14,6 +14,7 @@
 #include "core/fatal.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
+#include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
 #include "main/surface_stages.hpp"
 #include "state/model_state.hpp"
@@ -73,6 +74,24 @@ void leave_out_blocked_cells(int lbr) {
   for (int i = iu; i <= id - 1; ++i) open_face_sums(i, true, KBOT(i));
   if (UPHEADANY(lbr)) open_face_sums(iu - 1, false, KBOT(iu));
   if (DNHEADANY(lbr)) open_face_sums(id, false, KBOT(id));
+}
+
+// Surface cell of segment i as the face values and the pressure terms use it. At a
+// head-boundary segment whose new level lies below the bottom of layer KT (no surface-cell
+// thickness, or a negative one) the cell is taken as the nearly empty cell of layer KT that
+// the momentum stages use: thickness kMinHeadSurfaceThickness, width BWIDTH(KT, i). A
+// negative thickness would otherwise enter the pressure as a positive depth, and a negative
+// area would shrink the boundary face.
+struct SurfaceCell {
+  double h, b, area;
+};
+
+SurfaceCell pressure_surface_cell(int i, bool thin_head) {
+  if (thin_head && !(HKTSEG2(i) >= kMinHeadSurfaceThickness)) {
+    const double b = BWIDTH(KT, i);
+    return {kMinHeadSurfaceThickness, b, kMinHeadSurfaceThickness * b};
+  }
+  return {HKTSEG2(i), BKTSEG(i), BHKT1(i)};
 }
 
 // New levels of branch LBR of waterbody LWB: 5.121 steps 1 to 15.
@@ -215,10 +234,15 @@ void solve_branch_surface() {
     VOLKTSEG(i) = area * SEGLEN(i);
   }
 
-  // Face values.
+  // Face values; a head-boundary segment without surface-cell thickness enters them with
+  // its limited cell.
+  const auto surface_cell = [&](int i) {
+    return pressure_surface_cell(i, (i == iu - 1 && up_head) || (i == id + 1 && dn_head));
+  };
   for (int i = iu - 1; i <= id; ++i) {
-    HKTFACE(i) = (HKTSEG2(i) + HKTSEG2(i + 1)) * 0.5;
-    BHRKT1(i) = (BHKT1(i) + BHKT1(i + 1)) * 0.5;
+    const SurfaceCell c0 = surface_cell(i), c1 = surface_cell(i + 1);
+    HKTFACE(i) = (c0.h + c1.h) * 0.5;
+    BHRKT1(i) = (c0.area + c1.area) * 0.5;
   }
   HKTFACE(id + 1) = HKTSEG2(id + 1);
   BHRKT1(id + 1) = BHKT1(id + 1);
@@ -241,14 +265,15 @@ void solve_branch_surface() {
   const int i1 = up_head ? iu - 1 : iu;
   const int i2 = dn_head ? id + 1 : id;
   for (int i = i1; i <= i2; ++i) {
-    PRESSCELL(kt, i) = GRAV * RHOCELL(kt, i) * HKTSEG2(i) * cs;
+    PRESSCELL(kt, i) = GRAV * RHOCELL(kt, i) * surface_cell(i).h * cs;
     for (int k = kt + 1; k <= KBOT(i); ++k)
       PRESSCELL(k, i) = PRESSCELL(k - 1, i) + GRAV * RHOCELL(k, i) * HLAY(k, lwb) * cs;
   }
   for (int i = i1; i <= i2 - 1; ++i) {
     const double f = PGRADFAC(i);
-    HYDQ14(kt, i) = (BKTSEG(i) + BKTSEG(i + 1)) * f *
-                    (HKTSEG2(i + 1) * PRESSCELL(kt, i + 1) - HKTSEG2(i) * PRESSCELL(kt, i)) * 0.5;
+    const SurfaceCell c0 = surface_cell(i), c1 = surface_cell(i + 1);
+    HYDQ14(kt, i) = (c0.b + c1.b) * f *
+                    (c1.h * PRESSCELL(kt, i + 1) - c0.h * PRESSCELL(kt, i)) * 0.5;
     for (int k = kt + 1; k <= KBFACE(i); ++k)
       HYDQ14(k, i) = f * BHFACE(k, i) *
                      ((PRESSCELL(k - 1, i + 1) - PRESSCELL(k - 1, i)) +

@@ -1,9 +1,14 @@
 // Whole runs: a sloped rectangular channel of one active layer, fed by a constant inflow and
 // ending at an imposed level, settles at the normal depth of its friction law away from the
-// downstream end.
+// downstream end; with the imposed level below the channel's end (a free overfall) it does
+// the same and passes the whole inflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "state/model_state.hpp"
@@ -117,6 +122,55 @@ TEST_P(NormalDepthTest, SlopedChannelReachesTheNormalDepth) {
   // The whole inflow passes the channel.
   EXPECT_NEAR(QC(id - 1), kFlow, 0.01 * kFlow);
   run.finish();
+}
+
+// The imposed level 1 m below the bed at the end of the channel: the boundary segment's
+// surface cell has no water, the momentum and surface stages use the smallest surface-cell
+// thickness there, and the channel drains over its end like a free overfall. The run goes on
+// with the one warning of the branch, the whole inflow passes every face, away from the end
+// the depth is the normal depth, and nowhere does the end hold the water up.
+TEST_P(NormalDepthTest, FreeOverfallPassesTheInflowAtTheNormalDepth) {
+  const FrictionCase& c = GetParam();
+  const double hn = normal_depth(c);
+  ModelInput m = channel(c);
+  // Through the end face the water runs at about twice the channel's speed over about half
+  // its depth; the explicit friction rate there is near 0.1 1/s, so the largest step is kept
+  // well below 20 s.
+  m.max_steps = {10.0};
+  const double bed_end = kBedAtLastSegment - 0.5 * kLength * std::sin(std::atan(kSlope));
+  BoundaryInput bnd = test::quiet_boundaries(m);
+  bnd(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {kFlow});
+  bnd(BoundaryKind::down_head, 1) =
+      test::constant_series({0.0, 99999.0}, {test::round_for_field(bed_end - 1.0)});
+
+  ModelRun run("free_overfall_" + c.name, m, bnd);
+  run.run_to_end();
+  EXPECT_EQ(NV, 0);
+
+  const int iu = USEG(1), id = DSEG(1), kt = KTSURF(1);
+  ASSERT_EQ(kt, 3);
+  for (int i = iu - 1; i <= id; ++i) EXPECT_NEAR(QC(i), kFlow, 0.01 * kFlow) << "face " << i;
+  const double reach = 3.0 * hn / kSlope;
+  int tested = 0;
+  for (int i = iu; i <= id; ++i) {
+    // An overfall draws the surface down towards the end; the grid leaves a bump of a few
+    // percent next to the end face, no backwater.
+    EXPECT_GT(HKTSEG2(i), 0.5 * hn) << "segment " << i;
+    EXPECT_LT(HKTSEG2(i), 1.1 * hn) << "segment " << i;
+    const double from_end = DISTDN(i, 1) - 0.5 * SEGLEN(i);
+    if (from_end <= reach) continue;
+    ++tested;
+    EXPECT_NEAR(HKTSEG2(i), hn, 0.01 * hn) << "segment " << i << ", " << from_end << " m from the end";
+  }
+  EXPECT_GE(tested, 10);
+  run.finish();
+
+  std::ifstream wrn(run.dir() / "vd.wrn");
+  const std::string text{std::istreambuf_iterator<char>(wrn), std::istreambuf_iterator<char>()};
+  const std::string head = "Water level imposed at segment " + std::to_string(id + 1) +
+                           " of branch 1 lies below the bottom of the surface layer on day ";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(FrictionLaws, NormalDepthTest,
