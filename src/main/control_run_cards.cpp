@@ -211,6 +211,10 @@ void read_run_cards() {
       WBR18G(w) = field_real(u, line, col(7));
       WBR18H(w) = field_real(u, line, col(8));
       WBR18I(w) = field_real(u, line, col(9));
+      // The wind function a + b W^c of a calm wind would be infinite.
+      if (WBR18H(w) < 0.0)
+        refuse(u, named("WBR18H", WBR18H(w)) +
+                      ": the exponent of the wind function cannot be negative");
     });
   }
   {
@@ -243,6 +247,14 @@ void read_run_cards() {
       WBR21E(w) = field_real(u, line, col(5));
       WBR21F(w) = field_real(u, line, col(6));
       WBFRICTION(w) = field_word(u, line, col(7));
+      // Negative coefficients would diffuse backwards and turn the diffusion limit of the
+      // time step negative.
+      if (WBR21A(w) < 0.0)
+        refuse(u, named("WBR21A", WBR21A(w)) +
+                      ": the longitudinal eddy viscosity cannot be negative");
+      if (WBR21B(w) < 0.0)
+        refuse(u, named("WBR21B", WBR21B(w)) +
+                      ": the longitudinal eddy diffusivity cannot be negative");
     });
   }
   {
@@ -251,6 +263,10 @@ void read_run_cards() {
       WBCLOSURE(w) = field_word(u, line, col(1));
       WBWD22B(w) = field_word(u, line, col(2));
       WBR22C(w) = field_real(u, line, col(3));
+      // The damping of the turbulence closure takes the logarithm of the viscosity over it.
+      if (!(WBR22C(w) > 0.0))
+        refuse(u, named("WBR22C", WBR22C(w)) +
+                      ": the largest vertical eddy viscosity must be greater than 0");
     });
   }
 }

@@ -924,6 +924,17 @@ TEST_F(ControlFile, RefusedValuesNameCardItemAndValue) {
       {"last waterbody short", "three_waterbodies", "13", 3, set_int(5, 6), 13, "waterbody 3",
        "BRLAST = 6: the last waterbody must end at the last branch (NBRAN = 7)"},
       {"WBCARD6 outside", "three_waterbodies", "13", 2, set_int(6, 6), 13, "waterbody 2", "WBCARD6 = 6 is not a branch of the waterbody (3 to 5)"},
+      // Coefficients of the hydrodynamics (cards 18, 21, 22)
+      {"WBR18H negative", "minimal", "18", 1, set_real(8, -0.5), 18, "waterbody 1",
+       "WBR18H = -0.5: the exponent of the wind function cannot be negative"},
+      {"WBR21A negative", "minimal", "21", 1, set_real(1, -1.0), 21, "waterbody 1",
+       "WBR21A = -1: the longitudinal eddy viscosity cannot be negative"},
+      {"WBR21B negative", "three_waterbodies", "21", 2, set_real(2, -0.1), 21, "waterbody 2",
+       "WBR21B = -0.1: the longitudinal eddy diffusivity cannot be negative"},
+      {"WBR22C 0", "minimal", "22", 1, set_real(3, 0.0), 22, "waterbody 1",
+       "WBR22C = 0: the largest vertical eddy viscosity must be greater than 0"},
+      {"WBR22C negative", "three_waterbodies", "22", 3, set_real(3, -1.0), 22, "waterbody 3",
+       "WBR22C = -1: the largest vertical eddy viscosity must be greater than 0"},
       // Structures (NSEG 21, NLAY 14, MXBSTR 10)
       {"NSTRBR above MXBSTR", "structures", "23.1", 1, set_int(1, 11), 23, "branch 1", "NSTRBR = 11 exceeds MXBSTR = 10"},
       {"STRKTOPIN 0", "structures", "23.3", 3, set_int(1, 0), 23, "branch 2, structure 10", "STRKTOPIN = 0 is not a layer of the grid (1 to NLAY = 14)"},
