@@ -229,10 +229,6 @@ std::string file_text(const std::filesystem::path& p) {
 // vertical profile file; no surface heat exchange, wind, evaporation,
 // precipitation, inflow or outflow. The surface swings and the stratified
 // water moves with it.
-//
-// (Under wind the top layers mix to one temperature, and the convective
-// diffusivity that equal densities then take from their roundoff makes the
-// vertical solution lose about 1e-12 of the heat per step to roundoff.)
 TEST(HeatBalanceRuns, ClosedBasinKeepsItsHeat) {
   ModelInput m = test::model_with(1, 1, 10, 12);
   m.start_day = 1.0;
