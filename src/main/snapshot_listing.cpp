@@ -49,6 +49,15 @@ std::span<const T> part(const T* first, int count) {
   return count > 0 ? std::span<const T>(first, static_cast<std::size_t>(count)) : std::span<const T>();
 }
 
+// Entries first..first + count - 1 of column `col` of a two-index array
+// (nothing when there are none, or the array does not hold them).
+template <class T>
+std::span<const T> column_part(const Array<T, 2>& a, int first, int count, int col) {
+  if (count <= 0 || first < 1 || first + count - 1 > a.extent(1) || col < 1 || col > a.extent(2))
+    return std::span<const T>();
+  return std::span<const T>(&a(first, col), static_cast<std::size_t>(count));
+}
+
 // The layer numbers top..bottom in `numbers`.
 std::span<const int> layers(Listing& l, int top, int bottom) {
   l.numbers.clear();
@@ -176,16 +185,15 @@ void outflows(Listing& l, int u, int w) {
   for (LBR = BRFIRST(w); LBR <= BRLAST(w); ++LBR) {
     const int b = LBR;
     if (!STRON(b)) continue;
-    const int nstr = std::min(NSTRTOT(b), static_cast<int>(QSTR.extent(1)));
     l.out(u, "(3X,'Structure outflows [QSTR]'/3X,'  Branch ',I0,' = ',11F8.2:/(T16,11F8.2))", b,
-          part(&QSTR(1, b), nstr));
+          column_part(QSTR, 1, NSTRTOT(b), b));
     const int kb = std::min(KBOT(DSEG(b)), NLAY);
     l.out(u,
           "(:/3X,'Total outflow [QOUT] =',F8.2,' m^3/s'/5X,'Outlets'"
           "/5X,'  Layer             [KOUT] =',12I7:/(33X,12I7))",
           QOUT(b), layers(l, kt, kb));
     l.out(u, "(:7X,'Outflow (m^3/sec) [QOUT] =',12F7.2:/(33X,12F7.2))",
-          part(kt <= kb ? &QOUTLAY(kt, b) : nullptr, kb - kt + 1));
+          column_part(QOUTLAY, kt, kb - kt + 1, b));
   }
   if (!ANYWDRAW) return;
   const int nwd = std::min({NWDTOT, static_cast<int>(QWD.extent(1)), static_cast<int>(IWD.extent(1)),
@@ -202,7 +210,7 @@ void outflows(Listing& l, int u, int w) {
       const int bottom = std::min(KBW(jw), NLAY);
       l.out(u, "(5X,'  Layer              [KWD] =',12I7/(33X,12I7))", layers(l, top, bottom));
       l.out(u, "(:5X,'  Outflow (m^3/sec)  [QSW] =',12F7.2/(33X,12F7.2))",
-            part(top <= bottom ? &QSW(top, jw) : nullptr, bottom - top + 1));
+            column_part(QSW, top, bottom - top + 1, jw));
     } else {
       l.out(u, "(5X,'  Layer              [KWD] =',12I7/(33X,12I7))");
       l.out(u, "(:5X,'  Outflow (m^3/sec)  [QSW] =',12F7.2/(33X,12F7.2))", QWD(jw));

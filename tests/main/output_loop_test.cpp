@@ -141,6 +141,30 @@ TEST(OutputSchedule, DaysOnWhichTheSnapshotIsWritten) {
   }
 }
 
+// A step that ends past every date of the run: the schedule stays on its
+// last given start date (the entries after it are not start dates).
+TEST(OutputSchedule, NoStartDateAfterTheLastGivenOne) {
+  ModelInput m = still_basin(2.0 * 86400.0);
+  m.waterbodies[0].diffusion_limit = test::OFF;
+  m.end_day = 1.0;  // one step, to day 3
+  m.waterbodies[0].snapshot.word = test::ON;
+  m.waterbodies[0].snapshot.freqs = {0.5};
+  // Two dates on the console schedule make room for two in every list.
+  m.waterbodies[0].screen.word = test::ON;
+  m.waterbodies[0].screen.dates = {AUTO, 1.5};
+  m.waterbodies[0].screen.freqs = {1.0, 1.0};
+  ModelRun run("schedule_last_date", m);
+  ASSERT_EQ(SNAPDATE.extent(1), 2);
+  testing::internal::CaptureStdout();
+  run.run_to_end();
+  testing::internal::GetCapturedStdout();
+  ASSERT_DOUBLE_EQ(JDAY, 3.0);
+  EXPECT_EQ(SNAPDP(1), 1);
+  EXPECT_DOUBLE_EQ(SNAPNEXT(1), 1.5);
+  EXPECT_EQ(SCRNDP(1), 2);
+  EXPECT_DOUBLE_EQ(SCRNNEXT(1), 2.5);
+}
+
 // ---------------------------------------------------------------------------
 // Inactive positions of a snapshot list: two branches (segments 2-5 and
 // 8-11), lists in any order, with gaps and boundary segments.
@@ -254,7 +278,9 @@ TEST(OutputStage, SnapshotAtEveryStepAllocatesNothing) {
   m.max_steps = {600.0};
   ModelRun run("output_stage_no_allocation", m);
   testing::internal::CaptureStdout();
-  run.steps(3);  // the first listings fill the caches and buffers
+  // The first listings fill the caches and buffers (the file's write buffer
+  // grows until it first passes its text to the file).
+  run.steps(10);
   long allocations = 0;
   int taken = 0;
   {
