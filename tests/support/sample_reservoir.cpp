@@ -66,8 +66,6 @@ SampleModel sample_reservoir(double days) {
   wb.evaporation = OFF;
   wb.screen.word = ON;
   wb.screen.freqs = {15.0};
-  wb.snapshot.word = ON;
-  wb.snapshot.freqs = {30.0};
 
   BranchInput& main = m.branches[0];
   main.segments = 36;
@@ -114,6 +112,18 @@ SampleModel sample_reservoir(double days) {
     m.time_series.dates = {1.5};
     m.time_series.freqs = {1.0};
     m.time_series.stations = {{dseg(m, 1) - 1, 1.0}, {dseg(m, 1) - 1, 20.0}, {dseg(m, 2) - 1, 1.0}};
+  }
+  // The snapshot listing every 30 days: velocities and temperatures along
+  // the main stem (every 7th segment and the dam) and in the middle and at
+  // the end of each arm.
+  {
+    const int u = useg(m, 1);
+    wb.snapshot.word = ON;
+    wb.snapshot.freqs = {30.0};
+    wb.snapshot.segments = {u,          u + 7,      u + 14,     u + 21,     u + 28,
+                            dseg(m, 1), useg(m, 2) + 5, dseg(m, 2), useg(m, 3) + 4, dseg(m, 3)};
+    m.hydro[2].word = ON;
+    m.hydro[4].word = ON;
   }
 
   // The arms end in segments 21 and 31 of the main stem (their levels come
