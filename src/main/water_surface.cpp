@@ -149,6 +149,15 @@ void solve_branch_surface() {
 
   // Coefficients. The faces beyond the ends couple to the boundary levels only where
   // those levels are imposed; at a flow or structure end the face flow is given.
+  //
+  // The sweep solves for the change of Z over the step, not for the new Z itself: the
+  // coupling terms exceed the surface areas by orders of magnitude, and a solve for the
+  // full level would lose that many digits of it, so that a basin at rest came out with a
+  // level change of roundoff that no flow had brought. The right-hand side of the change
+  // (SURFRHS less the system applied to the old levels) is formed from the differences of
+  // rho Z between neighbours, so that equal levels and densities with no forcing give no
+  // change at all. SURFGAMMA holds it, then the eliminated right-hand side and then the
+  // change; SURFRHS keeps the right-hand side of the levels themselves.
   const double g = GRAV * cs * DLT * DLT;
   const bool up_head = UPHEADANY(lbr), dn_head = DNHEADANY(lbr);
   for (int i = iu; i <= id; ++i) {
@@ -159,23 +168,30 @@ void solve_branch_surface() {
     const double right = open_right ? AREARHOF(i) / SEGDIST(i) * 0.5 : 0.0;
     const double force_left = open_left ? QFORCE(i - 1) : 0.0;
     const double force_right = open_right ? QFORCE(i) : 0.0;
+    const double rz = RHOCELL(kt, i) * Z(i);
+    const double forcing = ((force_right - force_left) * DLT + SURFRHS(i)) * DLT;
     SURFSUB(i) = -g * RHOCELL(kt, i - 1) * left;
     SURFSUP(i) = -g * RHOCELL(kt, i + 1) * right;
     SURFDIAG(i) = g * RHOCELL(kt, i) * (left + right) + bs;
-    SURFRHS(i) = ((force_right - force_left) * DLT + SURFRHS(i)) * DLT + bs * Z(i);
+    SURFRHS(i) = forcing + bs * Z(i);
+    double change = forcing;
+    if (open_left) change += g * left * (RHOCELL(kt, i - 1) * Z(i - 1) - rz);
+    if (open_right) change += g * right * (RHOCELL(kt, i + 1) * Z(i + 1) - rz);
+    SURFGAMMA(i) = change;
   }
   if (up_head) SURFRHS(iu) -= SURFSUB(iu) * Z(iu - 1);
   if (dn_head) SURFRHS(id) -= SURFSUP(id) * Z(id + 1);
 
-  // Thomas sweep.
+  // Thomas sweep for the change, then the new levels.
   SURFBETA(iu) = SURFDIAG(iu);
-  SURFGAMMA(iu) = SURFRHS(iu) / SURFDIAG(iu);
+  SURFGAMMA(iu) = SURFGAMMA(iu) / SURFDIAG(iu);
   for (int i = iu + 1; i <= id; ++i) {
     SURFBETA(i) = SURFDIAG(i) - SURFSUB(i) * SURFSUP(i - 1) / SURFBETA(i - 1);
-    SURFGAMMA(i) = (SURFRHS(i) - SURFSUB(i) * SURFGAMMA(i - 1)) / SURFBETA(i);
+    SURFGAMMA(i) = (SURFGAMMA(i) - SURFSUB(i) * SURFGAMMA(i - 1)) / SURFBETA(i);
   }
-  Z(id) = SURFGAMMA(id);
-  for (int i = id - 1; i >= iu; --i) Z(i) = SURFGAMMA(i) - SURFSUP(i) * Z(i + 1) / SURFBETA(i);
+  for (int i = id - 1; i >= iu; --i)
+    SURFGAMMA(i) = SURFGAMMA(i) - SURFSUP(i) * SURFGAMMA(i + 1) / SURFBETA(i);
+  for (int i = iu; i <= id; ++i) Z(i) += SURFGAMMA(i);
 
   // Boundary levels after the solve.
   if (QINON(lbr)) {

@@ -136,6 +136,27 @@ TEST_F(ClosedBranch, SurfaceSystemMatchesHandBuiltSystemAndKeepsTheVolume) {
   EXPECT_DOUBLE_EQ(VOLCHGBR(1), dv);
 }
 
+// A closed branch at rest: level, density and a long step such that the coupling terms
+// exceed the surface areas a hundredfold and more. Nothing drives a flow, so the levels
+// stay exactly where they were and the branch volume does not change at all.
+TEST_F(ClosedBranch, BasinAtRestKeepsItsLevelsExactly) {
+  const int iu = USEG(1), id = DSEG(1);
+  for (const double z0 : {-0.37, 0.0123, 0.3}) {
+    SCOPED_TRACE(testing::Message() << "level " << z0);
+    for (int i = iu - 1; i <= id + 1; ++i) Z(i) = z0;
+    test::set_network_surface(1);
+    complete_network_geometry();
+    RHOCELL.fill(999.49963805547623);
+    test::set_face_area_sums(1);
+    for (int i = iu - 1; i <= id; ++i) QFORCE(i) = 0.0;
+    for (int i = iu; i <= id; ++i) SURFRHS(i) = 0.0;
+    DLT = 1800.0;
+    water_surface_solution();
+    for (int i = iu; i <= id; ++i) EXPECT_EQ(Z(i), z0) << "segment " << i;
+    EXPECT_EQ(VOLCHGBR(1), 0.0);
+  }
+}
+
 TEST_F(ClosedBranch, SingleSegmentSolvesOneEquation) {
   Network n;
   n.branches = {NetworkBranch{1, 150.0, 0}};
