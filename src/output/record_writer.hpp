@@ -6,7 +6,7 @@
 //   static RecordWriter out;
 //   out(SNAPUNIT(LWB), "(/1X,A)", "Inflows");          // one write
 //   out.items().add(LBR);                               // an item list built
-//   for (...) out.items().add(x);                       // piece by piece,
+//   for (...) out.items().add(x);                       // one by one,
 //   out.write(SNAPUNIT(LWB), "(3X,'Branch ',I0/(F8.2))"); // then written
 //
 // A layout that begins with ":" writes nothing when it receives no items.
