@@ -347,22 +347,34 @@ TEST(OutputDataFiles, StationOutsideEveryWaterbodyIsRefused) {
 }
 
 TEST(OutputDataFiles, WritersAllocateNothingOnceRunning) {
-  // Every one of the files written at every step.
+  // Every one of the files written at every step, one station.
   ModelInput m = small_case();
+  m.end_day = 60.0;
   test::WaterbodyInput& wb = m.waterbodies[0];
   for (test::OutputSchedule* s : {&wb.profile, &wb.spreadsheet, &wb.vector, &wb.contour})
     s->freqs = {0.0};
   m.time_series.freqs = {0.0};
+  m.time_series.stations.resize(1);
   ModelRun run("data_files_no_allocation", m, small_boundaries(m));
-  run.steps(2);  // the writers' buffers and formats are set up
+  // Warm-up: the writers' buffers and formats are set up in the first step,
+  // the buffer of each file's unit grows until the file is first written
+  // out (its size on disk no longer 0).
+  auto all_written_out = [&] {
+    for (const char* f : {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt", "tsr_1.opt"})
+      if (fs::file_size(run.dir() / f) == 0) return false;
+    return true;
+  };
+  int warm = 0;
+  while (!all_written_out() && warm < 1200 && run.step()) ++warm;
+  ASSERT_TRUE(all_written_out()) << warm << " steps";
   const long written = NPRFOUT(1);
   long allocations = 0;
   {
     test::AllocationCounter counter;
-    run.steps(4);
+    run.steps(10);
     allocations = counter.count();
   }
-  EXPECT_EQ(NPRFOUT(1), written + 4);
+  EXPECT_EQ(NPRFOUT(1), written + 10);
   EXPECT_EQ(allocations, 0);
 }
 
