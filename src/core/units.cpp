@@ -99,6 +99,8 @@ void Unit::open_file(std::string_view file_name, OpenMode mode, OpenStatus statu
   item_.clear();
   data_.clear();
   out_.clear();
+  // The whole write buffer at once, so that writing never allocates.
+  if (mode != OpenMode::read && out_.capacity() < kBufferSize) out_.reserve(kBufferSize);
   pos_ = 0;
   console_ = false;
   if (name_.empty()) fail("cannot open a file without a name");

@@ -12,11 +12,13 @@
 #include "main/run_end.hpp"
 #include "main/startup.hpp"
 #include "main/time_loop.hpp"
+#include "main/unavailable_features.hpp"
 
 namespace veldra {
 
 void run_model() {
   run_startup();
+  refuse_unavailable_features();
   run_time_loop();
   terminate_run();
 }

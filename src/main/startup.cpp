@@ -6,6 +6,7 @@
 #include "main/initial_state.hpp"
 #include "main/output_files.hpp"
 #include "main/surface_stages.hpp"
+#include "main/unavailable_features.hpp"
 #include "state/storage.hpp"
 
 namespace veldra {
@@ -20,7 +21,7 @@ void run_startup() {
   number_output_units();
   read_graph_file();
   set_initial_condition_switches();
-  // (on a restart, the restart file is read here)
+  refuse_restart_input();  // the restart file would be read here
 
   // Initial state: diagnostic files, zeroing, defaults, option switches,
   // flux names and rate units, run clock.
