@@ -19,6 +19,7 @@
 #include "main/control_input.hpp"
 #include "main/initial_setup.hpp"
 #include "main/initial_state.hpp"
+#include "main/pressure_wind.hpp"
 #include "state/model_state.hpp"
 #include "transport/transport.hpp"
 
@@ -316,7 +317,9 @@ void areas_volumes_depths() {
     KT = KTSURF(w);
     for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
       LBR = b;
-      SEGUP = USEG(b);
+      // The active range as the time step sees it: its boundary segments are CUS-1 and
+      // DSEG+1 (the head-boundary surface cell below reads it).
+      SEGUP = CUS(b);
       SEGDN = DSEG(b);
       boundary_widths(true, w, b);
       boundary_widths(false, w, b);
@@ -333,7 +336,6 @@ void areas_volumes_depths() {
       for (int i = first; i <= last; ++i) {
         const double h = HLAY(KT, w) - Z(i);
         HKTSEG(i) = h;
-        DZKTSEG(i) = (h + HLAY(KT + 1, w)) / 2.0;
         if (KTSEG(i) == KT) {
           BHKT1OLD(i) = h * BWIDTH(KT, i);
         } else {
@@ -346,18 +348,21 @@ void areas_volumes_depths() {
         }
         BHKT1(i) = BHKT1OLD(i);
         BKTSEG(i) = BHKT1OLD(i) / h;
+        // A head-boundary segment whose level lies below the bottom of layer KT: from its
+        // limited cell, as in every step.
+        DZKTSEG(i) = surface_centre_distance(i, SurfaceLevel::step_start);
       }
 
       for (int i = first; i <= DSEG(b); ++i) {
-        HKTFACE(i) = (HKTSEG(i) + HKTSEG(i + 1)) / 2.0;
-        BHRKT1OLD(i) = (BHKT1OLD(i) + BHKT1OLD(i + 1)) / 2.0;
+        HKTFACE(i) = surface_face_thickness(i, SurfaceLevel::step_start);
+        BHRKT1OLD(i) = surface_face_area(i, SurfaceLevel::step_start);
         for (int k = 1; k <= NLAY; ++k) {
           BWFACE(k, i) = (BWIDTH(k, i) + BWIDTH(k, i + 1)) / 2.0;
           BHFACE(k, i) = (BH(k, i) + BH(k, i + 1)) / 2.0;
         }
       }
-      HKTFACE(last) = HKTSEG(last);
-      BHRKT1OLD(last) = BHKT1OLD(last);
+      HKTFACE(last) = surface_face_thickness(last, SurfaceLevel::step_start);
+      BHRKT1OLD(last) = surface_face_area(last, SurfaceLevel::step_start);
       for (int k = 1; k <= NLAY - 1; ++k) {
         BWFACE(k, last) = BWIDTH(k, last);
         BHFACE(k, last) = BH(k, last);

@@ -20,7 +20,11 @@
 //  - newly activated cells below the bottom layer of the old upstream segment
 //    take the temperature and concentrations of that segment's bottom cell;
 //  - a surface cell rebuilt over the whole width of layer KT (its column's
-//    bottom lies at or above KT) does not count the layers above KT twice.
+//    bottom lies at or above KT) does not count the layers above KT twice;
+//  - the surface faces are rebuilt from the surface cells as the water-surface
+//    stage builds them: a head-boundary segment whose imposed level lies below
+//    the bottom of layer KT enters them with its limited cell, not with its
+//    negative area.
 //
 // Balance accounts: the reference heat HEATREFB and mass CMBRT of a branch
 // follow the water that enters or leaves its active cells here. Segments
@@ -38,6 +42,7 @@
 #include "core/units.hpp"
 #include "kinetics/kinetics.hpp"
 #include "main/control_input.hpp"
+#include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "physics/shade.hpp"
@@ -169,7 +174,6 @@ void activate_segments(int w, int b, int iu) {
     VOLKTSEG(i) = BHKT1(i) * SEGLEN(i);
     set_column_depths(i, w, kt);
   }
-  for (int i = iu - 1; i <= s - 1; ++i) BHRKT1(i) = (BHKT1(i) + BHKT1(i + 1)) / 2.0;
 
   const int ks_bottom = KBOT(s);
   for (int i = iu; i <= s - 1; ++i) {
@@ -211,6 +215,8 @@ void activate_segments(int w, int b, int iu) {
 
   CUS(b) = iu;
   SEGUP = iu;
+  // Faces of the returned segments, with iu-1 as the branch's upstream boundary segment.
+  for (int i = iu - 1; i <= s - 1; ++i) BHRKT1(i) = surface_face_area(i, SurfaceLevel::new_level);
   set_upstream_boundary_bottom(w, b, iu);
 
   if (UPHEADANY(b)) {
@@ -319,7 +325,7 @@ void add_layer(int w) {
     split_surface_cells(w, kt);
 
     for (int i = SEGUP - 1; i <= SEGDN; ++i) {
-      BHRKT1(i) = (BHKT1(i) + BHKT1(i + 1)) / 2.0;
+      BHRKT1(i) = surface_face_area(i, SurfaceLevel::new_level);
       U(kt, i) = U(kt + 1, i);
     }
 
@@ -459,7 +465,7 @@ void remove_segments(int w, int b, int iu) {
   ZSAVE(ib) = Z(iu);
   KTSEG(ib) = KTSEG(iu);
   set_surface_cell_from_level(ib, b, kt, true);
-  BHRKT1(ib) = (BHKT1(ib) + BHKT1(iu)) / 2.0;
+  BHRKT1(ib) = surface_face_area(ib, SurfaceLevel::new_level);
 
   set_upstream_boundary_bottom(w, b, iu);
 }
@@ -533,7 +539,7 @@ void subtract_layer(int w) {
 
     merge_surface_cells(w, b, kt);
 
-    for (int i = SEGUP - 1; i <= SEGDN; ++i) BHRKT1(i) = (BHKT1(i) + BHKT1(i + 1)) / 2.0;
+    for (int i = SEGUP - 1; i <= SEGDN; ++i) BHRKT1(i) = surface_face_area(i, SurfaceLevel::new_level);
 
     if (UPHEADANY(b)) {
       QUPFACE(kt, b) += QUPFACE(kt - 1, b);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
 #include "output/calendar.hpp"
 #include "state/model_state.hpp"
@@ -26,15 +27,16 @@ void copy_array(const Array<T, R>& to, const Array<T, R>& from) {
   std::copy(from.data(), from.data() + n, to.data());
 }
 
-// Shift of one branch of waterbody LWB (KT, SEGUP, SEGDN set).
+// Shift of one branch of waterbody LWB (KT, SEGUP, SEGDN set). A head-boundary segment
+// without surface-cell thickness enters the spacing and face thickness with its limited
+// cell, as in the water-surface stage.
 void shift_branch() {
   const int b = LBR;
   const double cosine = BRCOS(b);
-  const int kbelow = std::min(KT + 1, NLAY);
   for (int i = SEGUP - 1; i <= SEGDN + 1; ++i) {
     ELWS(i) = ELTOP(KT, i) - Z(i) * cosine;
-    DZKTSEG(i) = (HKTSEG(i) + HLAY(kbelow, LWB)) * 0.5;
-    HKTFACE(i) = i <= SEGDN ? (HKTSEG2(i) + HKTSEG2(i + 1)) * 0.5 : HKTSEG2(i);
+    DZKTSEG(i) = surface_centre_distance(i, SurfaceLevel::new_level);
+    HKTFACE(i) = surface_face_thickness(i, SurfaceLevel::new_level);
   }
 }
 

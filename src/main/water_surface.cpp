@@ -76,24 +76,6 @@ void leave_out_blocked_cells(int lbr) {
   if (DNHEADANY(lbr)) open_face_sums(id, false, KBOT(id));
 }
 
-// Surface cell of segment i as the face values and the pressure terms use it. At a
-// head-boundary segment whose new level lies below the bottom of layer KT (no surface-cell
-// thickness, or a negative one) the cell is taken as the nearly empty cell of layer KT that
-// the momentum stages use: thickness kMinHeadSurfaceThickness, width BWIDTH(KT, i). A
-// negative thickness would otherwise enter the pressure as a positive depth, and a negative
-// area would shrink the boundary face.
-struct SurfaceCell {
-  double h, b, area;
-};
-
-SurfaceCell pressure_surface_cell(int i, bool thin_head) {
-  if (thin_head && !(HKTSEG2(i) >= kMinHeadSurfaceThickness)) {
-    const double b = BWIDTH(KT, i);
-    return {kMinHeadSurfaceThickness, b, kMinHeadSurfaceThickness * b};
-  }
-  return {HKTSEG2(i), BKTSEG(i), BHKT1(i)};
-}
-
 // New levels of branch LBR of waterbody LWB: 5.121 steps 1 to 15.
 void solve_branch_surface() {
   const int lwb = LWB, lbr = LBR, kt = KT;
@@ -208,7 +190,7 @@ void solve_branch_surface() {
   if (STRON(lbr)) Z(id + 1) = Z(id);
 
   // Layer of the new surface and the surface-cell geometry.
-  const double hkt = HLAY(kt, lwb), hbelow = HLAY(kt + 1, lwb);
+  const double hkt = HLAY(kt, lwb);
   for (int i = iu - 1; i <= id + 1; ++i) {
     const double e = ELTOP(kt, i);
     const int kb = KBOT(i);
@@ -235,7 +217,8 @@ void solve_branch_surface() {
     KTSEG(i) = k;
     const double h = hkt - Z(i);
     HKTSEG2(i) = h;
-    DZKTSEG(i) = (h + hbelow) * 0.5;
+    // A head-boundary segment without surface-cell thickness: from its limited cell.
+    DZKTSEG(i) = surface_centre_distance(i, SurfaceLevel::new_level);
     double area;
     if (k == kt || k >= kb) {
       area = BWIDTH(kt, i) * h;
@@ -252,16 +235,10 @@ void solve_branch_surface() {
 
   // Face values; a head-boundary segment without surface-cell thickness enters them with
   // its limited cell.
-  const auto surface_cell = [&](int i) {
-    return pressure_surface_cell(i, (i == iu - 1 && up_head) || (i == id + 1 && dn_head));
-  };
-  for (int i = iu - 1; i <= id; ++i) {
-    const SurfaceCell c0 = surface_cell(i), c1 = surface_cell(i + 1);
-    HKTFACE(i) = (c0.h + c1.h) * 0.5;
-    BHRKT1(i) = (c0.area + c1.area) * 0.5;
+  for (int i = iu - 1; i <= id + 1; ++i) {
+    HKTFACE(i) = surface_face_thickness(i, SurfaceLevel::new_level);
+    BHRKT1(i) = surface_face_area(i, SurfaceLevel::new_level);
   }
-  HKTFACE(id + 1) = HKTSEG2(id + 1);
-  BHRKT1(id + 1) = BHKT1(id + 1);
 
   // Volume change of the branch, and the one warning of a surface above layer 2.
   double dv = 0.0;
@@ -281,13 +258,14 @@ void solve_branch_surface() {
   const int i1 = up_head ? iu - 1 : iu;
   const int i2 = dn_head ? id + 1 : id;
   for (int i = i1; i <= i2; ++i) {
-    PRESSCELL(kt, i) = GRAV * RHOCELL(kt, i) * surface_cell(i).h * cs;
+    PRESSCELL(kt, i) = GRAV * RHOCELL(kt, i) * surface_cell(i, SurfaceLevel::new_level).h * cs;
     for (int k = kt + 1; k <= KBOT(i); ++k)
       PRESSCELL(k, i) = PRESSCELL(k - 1, i) + GRAV * RHOCELL(k, i) * HLAY(k, lwb) * cs;
   }
   for (int i = i1; i <= i2 - 1; ++i) {
     const double f = PGRADFAC(i);
-    const SurfaceCell c0 = surface_cell(i), c1 = surface_cell(i + 1);
+    const SurfaceCell c0 = surface_cell(i, SurfaceLevel::new_level);
+    const SurfaceCell c1 = surface_cell(i + 1, SurfaceLevel::new_level);
     HYDQ14(kt, i) = (c0.b + c1.b) * f *
                     (c1.h * PRESSCELL(kt, i + 1) - c0.h * PRESSCELL(kt, i)) * 0.5;
     for (int k = kt + 1; k <= KBFACE(i); ++k)

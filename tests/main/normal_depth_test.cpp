@@ -1,7 +1,7 @@
 // Whole runs: a sloped rectangular channel of one active layer, fed by a constant inflow and
 // ending at an imposed level, settles at the normal depth of its friction law away from the
 // downstream end; with the imposed level below the channel's end (a free overfall) it does
-// the same and passes the whole inflow.
+// the same and passes the whole inflow, also when the level falls through layer interfaces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,10 +36,10 @@ struct FrictionCase {
   double coefficient;  // Manning's n or Chezy's C
 };
 
-// Depth at which the flow kFlow runs uniformly: gravity along the bed balances the friction of
+// Depth at which the flow q runs uniformly: gravity along the bed balances the friction of
 // the wetted perimeter (two walls and the bed), for Manning U = R^(2/3) S^(1/2) / n and for
 // Chezy U = C (R S)^(1/2), S the sine of the bed angle.
-double normal_depth(const FrictionCase& c) {
+double normal_depth(const FrictionCase& c, double q = kFlow) {
   const double s = std::sin(std::atan(kSlope));
   auto flow = [&](double h) {
     const double a = kWidth * h, r = a / (kWidth + 2.0 * h);
@@ -50,7 +50,7 @@ double normal_depth(const FrictionCase& c) {
   double lo = 0.01, hi = 10.0;
   for (int n = 0; n < 200; ++n) {
     const double mid = 0.5 * (lo + hi);
-    (flow(mid) < kFlow ? lo : hi) = mid;
+    (flow(mid) < q ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
 }
@@ -177,6 +177,97 @@ INSTANTIATE_TEST_SUITE_P(FrictionLaws, NormalDepthTest,
                          ::testing::Values(FrictionCase{"manning", "    MANN", 0.03},
                                            FrictionCase{"chezy", "   CHEZY", 40.0}),
                          [](const auto& info) { return info.param.name; });
+
+// A channel of thin layers draining over a free overfall: the water starts well above its
+// normal depth, in the layers above the bed layer, and falls through the layer interfaces
+// while the imposed level lies below the bottom of the surface layer at every moment. Near
+// the end the surface dips and rises across an interface for a while, so layers are
+// subtracted and added again with the boundary segment's surface cell limited, before the
+// channel settles at the normal depth with its bed layer as the surface layer. Every surface-cell quantity of the
+// boundary segment that the pressure, face and momentum terms use comes from its limited
+// cell: the end face keeps a positive thickness and area and the boundary segment a
+// positive spacing to the cell below, the run stays finite, and at the steady state the
+// whole inflow passes every face.
+struct OverfallDrainCase {
+  std::string name;
+  double start_depth;  // initial depth above the bed, m (0: the builder's default level)
+  double drop;         // imposed level below the bed at the end of the channel, m
+};
+
+class OverfallDrainTest : public ::testing::TestWithParam<OverfallDrainCase> {};
+
+TEST_P(OverfallDrainTest, LayersComeAndGoAndTheInflowPasses) {
+  const OverfallDrainCase& p = GetParam();
+  const FrictionCase c{"manning", "    MANN", 0.03};
+  constexpr double kDrainFlow = 10.0;  // m^3/s
+  const double hn = normal_depth(c, kDrainFlow);
+  ModelInput m = channel(c);
+  // Bed layer 6 and the three layers above it 0.5 m thick. The normal depth stands less than
+  // 0.85 of layer 5 above the top of layer 6, so the channel settles with layer 6 as its
+  // surface layer.
+  m.nlay = 7;
+  m.waterbodies[0].layer_thickness = {2.0, 1.0, 0.5, 0.5, 0.5, 0.5, 1.0};
+  ASSERT_LT(hn, 0.5 * (1.0 + 0.85));
+  m.end_day = 3.0;
+  m.max_steps = {10.0};
+  const double sine = std::sin(std::atan(kSlope));
+  if (p.start_depth > 0.0) {
+    // Parallel to the bed: segment i lies (kSegments + 1 - i) segments upstream of the last.
+    for (int i = 1; i <= kSegments + 2; ++i)
+      m.waterbodies[0].water_surface_at[i] = test::round_for_field(
+          kBedAtLastSegment + p.start_depth + sine * (kSegments + 1 - i) * kLength);
+  }
+  const double bed_end = kBedAtLastSegment - 0.5 * kLength * sine;
+  BoundaryInput bnd = test::quiet_boundaries(m);
+  bnd(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {kDrainFlow});
+  bnd(BoundaryKind::down_head, 1) =
+      test::constant_series({0.0, 99999.0}, {test::round_for_field(bed_end - p.drop)});
+
+  ModelRun run("overfall_drain_" + p.name, m, bnd);
+  const int kt_start = KTSURF(1);
+  ASSERT_LT(kt_start, KBOT(DSEG(1)));
+  int kt = kt_start, added = 0, subtracted = 0;
+  run.after_step([&](const test::StepInfo& s) {
+    const int id = DSEG(1), k = KTSURF(1);
+    added += k < kt;
+    subtracted += k > kt;
+    kt = k;
+    ASSERT_GT(HKTFACE(id), 0.0) << "step " << s.step;
+    ASSERT_GT(BHRKT1(id), 0.0) << "step " << s.step;
+    ASSERT_GT(DZKTSEG(id + 1), 0.0) << "step " << s.step;
+    for (int i = CUS(1) - 1; i <= id + 1; ++i) {
+      ASSERT_TRUE(std::isfinite(Z(i))) << "segment " << i << ", step " << s.step;
+      for (int kk = k; kk <= KBOT(i); ++kk) {
+        ASSERT_TRUE(std::isfinite(U(kk, i))) << "face " << i << ", layer " << kk;
+        ASSERT_TRUE(std::isfinite(EDDYVISC(kk, i))) << "face " << i << ", layer " << kk;
+        ASSERT_TRUE(std::isfinite(T2(kk, i))) << "cell " << i << ", layer " << kk;
+      }
+    }
+  });
+  run.run_to_end();
+  EXPECT_GE(subtracted, 2);
+  EXPECT_GE(added, 1);
+
+  const int iu = USEG(1), id = DSEG(1);
+  ASSERT_EQ(KTSURF(1), KBOT(id));
+  ASSERT_EQ(CUS(1), iu);
+  for (int i = iu - 1; i <= id; ++i) EXPECT_NEAR(QC(i), kDrainFlow, 0.01 * kDrainFlow) << "face " << i;
+  const double reach = 3.0 * hn / kSlope;
+  int tested = 0;
+  for (int i = iu; i <= id; ++i) {
+    if (DISTDN(i, 1) - 0.5 * SEGLEN(i) <= reach) continue;
+    ++tested;
+    EXPECT_NEAR(HKTSEG2(i), hn, 0.01 * hn) << "segment " << i;
+  }
+  EXPECT_GE(tested, 10);
+  run.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartLevels, OverfallDrainTest,
+    ::testing::Values(OverfallDrainCase{"from_layer_3_level_1m_below_bed", 1.9, 1.0},
+                      OverfallDrainCase{"from_layer_2_level_2m_below_bed", 0.0, 2.0}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace veldra
