@@ -88,6 +88,11 @@ void check_branch_segments(const Unit& u, int b) {
                   " (boundary segments included) must follow those of branch " +
                   std::to_string(b - 1) + ", which end at segment " +
                   std::to_string(DSEG(b - 1) + 1));
+  // A segment stays active while its column holds at least NLAYMIN layers; with less than one
+  // a column whose surface has fallen below its bottom would stay in the grid without water.
+  if (NLAYMIN(b) < 1)
+    refuse(u, named("NLAYMIN", NLAYMIN(b)) +
+                  ": an active segment must hold at least 1 layer");
   // Upstream end: 0 none, -1 the upstream head file, otherwise a segment
   // whose sign selects the kind of connection.
   const int c = BRCARD3(b);

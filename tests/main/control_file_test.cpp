@@ -750,12 +750,13 @@ TEST_F(ControlFile, TitleLayoutAndStartTime) {
 // fields 0 or blank words, words exactly as written.
 TEST_F(ControlFile, FieldKindsOfTheRunCards) {
   ModelInput m = model_with(1, 2, 4, 10);
+  m.branches[1].card6 = 7;  // blanked below
   InputFile f = control_file(m);
   const int b1 = f.data_line("12", 1);
   const int b2 = f.data_line("12", 2);
   f.replace_field(b1, 8, "      25");
   f.replace_field(b2, 8, "    0.25");
-  f.replace_field(b2, 7, "        ");
+  f.replace_field(b2, 6, "        ");
   const int w11 = f.data_line("11", 1);
   f.line(w11) = f.line(w11).substr(0, 8) + "on      ";  // field 2 beyond the line's end
   const int w21 = f.data_line("21", 1);
@@ -764,7 +765,7 @@ TEST_F(ControlFile, FieldKindsOfTheRunCards) {
   ASSERT_FALSE(e) << e->report();
   EXPECT_EQ(BRSLOPE(1), 0.025);
   EXPECT_EQ(BRSLOPE(2), 0.25);
-  EXPECT_EQ(NLAYMIN(2), 0);
+  EXPECT_EQ(BRCARD6(2), 0);
   EXPECT_EQ(str(WBSW11A(1)), "on      ");
   EXPECT_EQ(str(WBSW11B(1)), "        ");
   EXPECT_EQ(WBR21A(1), round_for_field(m.waterbodies[0].horizontal_viscosity));
@@ -915,6 +916,9 @@ TEST_F(ControlFile, RefusedValuesNameCardItemAndValue) {
       {"BRCARD3 beyond NSEG", "minimal", "12", 1, set_int(3, 13), 12, "branch 1", "BRCARD3 = 13 is neither 0, -1 nor a segment"},
       {"BRCARD3 below -NSEG", "minimal", "12", 1, set_int(3, -13), 12, "branch 1", "BRCARD3 = -13 is neither"},
       {"BRCARD4 -2", "minimal", "12", 1, set_int(4, -2), 12, "branch 1", "BRCARD4 = -2 is neither 0, -1 nor a segment of the grid (1 to NSEG = 12)"},
+      {"NLAYMIN 0", "three_waterbodies", "12", 2, set_int(7, 0), 12, "branch 2",
+       "NLAYMIN = 0: an active segment must hold at least 1 layer"},
+      {"NLAYMIN negative", "minimal", "12", 1, set_int(7, -2), 12, "branch 1", "NLAYMIN = -2: "},
       // Waterbodies (card 13): branches 1-2, 3-5, 6-7
       {"BRFIRST 0", "minimal", "13", 1, set_int(4, 0), 13, "waterbody 1", "BRFIRST = 0: the waterbody must start at branch 1"},
       {"waterbody 2 not after waterbody 1", "three_waterbodies", "13", 2, set_int(4, 4), 13, "waterbody 2",
