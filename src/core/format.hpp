@@ -253,6 +253,15 @@ bool edit_to(std::string& out, std::string_view format_text, const A&... items) 
   return Format::get(format_text).write(list, out);
 }
 
+// The same through a format compiled beforehand (Format::get at start-up), for writes that
+// must not compile or allocate while the model runs.
+template <class... A>
+bool edit_to(std::string& out, const Format& format, const A&... items) {
+  FormatItems list;
+  (list.add_any(items), ...);
+  return format.write(list, out);
+}
+
 // The records of one write as a new string, e.g. edit("(A,I0)", "step ", 12)
 // gives "step 12\n".
 template <class... A>

@@ -12,6 +12,7 @@
 // sources.
 #include <cmath>
 
+#include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "main/heat_stages.hpp"
@@ -22,15 +23,18 @@ namespace veldra {
 
 namespace {
 
+// The warning formats, compiled before the run starts.
+const Format& kVolumeWarningFormat = Format::get("(A,F0.3,3(:/A,E15.8,A))");
+
 // Volume difference of a branch above which the warning is written, m^3.
 constexpr double kVolumeWarningLimit = 1000.0;
 
 void volume_warning(int b) {
   if (unit_open(WRNUNIT)) {
-    unit(WRNUNIT).write(edit("(A,F0.3,3(:/A,E15.8,A))", "Computational warning at Julian day = ",
-                             JDAY, "spatial change  =", VOLSBR(b), " m^3", "temporal change =",
-                             VOLTBR(b), " m^3", "volume error    =", VOLSBR(b) - VOLTBR(b),
-                             " m^3"));
+    write_edited(unit(WRNUNIT), kVolumeWarningFormat,
+                 "Computational warning at Julian day = ", JDAY, "spatial change  =", VOLSBR(b),
+                 " m^3", "temporal change =", VOLTBR(b), " m^3",
+                 "volume error    =", VOLSBR(b) - VOLTBR(b), " m^3");
   }
   WARNED = true;
   VBALONCE = false;

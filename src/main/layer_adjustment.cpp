@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "kinetics/kinetics.hpp"
@@ -54,20 +55,28 @@ namespace {
 constexpr double kNewLayerViscosity = 1.4e-06;  // eddy viscosity of a new layer, m^2/s
 constexpr double kNewEpiphyton = 0.01;          // epiphyton per volume of a new cell
 
+// The message formats, compiled before the run starts.
+const Format& kAddSegmentsFormat = Format::get("(/17X,2(A,I0))");
+const Format& kAddLayerFormat = Format::get("(/1X,13('*'),A,I0,A,F0.3,A,I0,13('*'))");
+const Format& kSubtractSegmentsFormat = Format::get("(/17X,A,I0,A,I0)");
+const Format& kSubtractLayerFormat = Format::get("(/1X,13('*'),2(A,I0,A,F0.3),1X,13('*'))");
+const Format& kBottomChangeFormat = Format::get("(2(A,I8),A,F0.3)");
+const Format& kLowWaterFormat = Format::get("(A,I0,2(A,F0.3))");
+
 // A grid-change line of the waterbody's snapshot listing: written only when the
 // waterbody's snapshot output is on and its unit is open.
 template <class... Items>
-void write_grid_change(int w, std::string_view format, const Items&... items) {
+void write_grid_change(int w, const Format& format, const Items&... items) {
   if (!SNAPON(w)) return;
   const int u = SNAPUNIT(w);
   if (!unit_open(u)) return;
-  unit(u).write(edit(format, items...));
+  write_edited(unit(u), format, items...);
 }
 
 // A line of the warning file; every warning sets WARNED.
 template <class... Items>
-void write_warning(std::string_view format, const Items&... items) {
-  if (unit_open(WRNUNIT)) unit(WRNUNIT).write(edit(format, items...));
+void write_warning(const Format& format, const Items&... items) {
+  if (unit_open(WRNUNIT)) write_edited(unit(WRNUNIT), format, items...);
   WARNED = true;
 }
 
@@ -165,7 +174,7 @@ void run_kinetic_rates() {
 void activate_segments(int w, int b, int iu) {
   const int s = CUS(b);
   const int kt = KT;
-  write_grid_change(w, "(/17X,2(A,I0))", " Add segments ", iu, " through ", s - 1);
+  write_grid_change(w, kAddSegmentsFormat, " Add segments ", iu, " through ", s - 1);
 
   for (int i = iu - 1; i <= s - 1; ++i) {
     Z(i) = Z(s);
@@ -311,7 +320,7 @@ void drop_raised_cell(int b, int i) {
 
 // One added layer for every branch of waterbody w.
 void add_layer(int w) {
-  write_grid_change(w, "(/1X,13('*'),A,I0,A,F0.3,A,I0,13('*'))", "   Add layer ", KT - 1,
+  write_grid_change(w, kAddLayerFormat, "   Add layer ", KT - 1,
                     " at Julian day = ", JDAY, "    NIT = ", NIT);
   KTSURF(w) -= 1;
   KT = KTSURF(w);
@@ -377,7 +386,7 @@ void add_layer(int w) {
           KBOT(i) -= 1;
           if (i != DSEG(b) + 1) KBFACE(i) = std::min(KBOT(i), KBOT(i + 1));
           if (i != USEG(b) - 1) KBFACE(i - 1) = std::min(KBOT(i - 1), KBOT(i));
-          write_warning("(2(A,I8),A,F0.3)", "Raising bottom layer at segment ", i,
+          write_warning(kBottomChangeFormat, "Raising bottom layer at segment ", i,
                         " on iteration ", NIT, " at Julian day ", JDAY);
         }
         if (KBOT(i) - kt < need) iu = i + 1;
@@ -407,7 +416,7 @@ void add_layer(int w) {
 void remove_segments(int w, int b, int iu) {
   const int s0 = CUS(b);
   const int kt = KT;
-  write_grid_change(w, "(/17X,A,I0,A,I0)", " Subtract segments ", s0, " through ", iu - 1);
+  write_grid_change(w, kSubtractSegmentsFormat, " Subtract segments ", s0, " through ", iu - 1);
 
   for (int i = s0; i <= iu - 1; ++i) {
     double heat = 0.0;
@@ -523,7 +532,7 @@ void merge_surface_cells(int w, int b, int kt) {
 
 // One subtracted layer for every branch of waterbody w.
 void subtract_layer(int w) {
-  write_grid_change(w, "(/1X,13('*'),2(A,I0,A,F0.3),1X,13('*'))", "Subtract layer ", KT,
+  write_grid_change(w, kSubtractLayerFormat, "Subtract layer ", KT,
                     " at Julian day = ", JDAY, " NIT = ", NIT);
   KTSURF(w) += 1;
   KT = KTSURF(w);
@@ -579,7 +588,7 @@ void subtract_layer(int w) {
         DXCELL(kt, i) = WBR21B(w);
         if (i != DSEG(b) + 1) KBFACE(i) = std::min(kt, KBOT(i + 1));
         if (i != USEG(b) - 1) KBFACE(i - 1) = std::min(KBOT(i - 1), kt);
-        write_warning("(2(A,I8),A,F0.3)", "Lowering segment ", i, " on iteration ", NIT,
+        write_warning(kBottomChangeFormat, "Lowering segment ", i, " on iteration ", NIT,
                       " at Julian day ", JDAY);
       }
     }
@@ -626,7 +635,7 @@ void adjust_layers_and_segments() {
     if (LAYSUBPEND && IZLOWBR >= 1 && BRSLOPE(IZLOWBR) > 0.0 && KT == NLAY - 1 &&
         ONELAYER(IZLOW(w))) {
       if (ZLOW(w) > 0.99 * HLAY(KT, w)) {
-        write_warning("(A,I0,2(A,F0.3))", "Low water in segment ", IZLOW(w),
+        write_warning(kLowWaterFormat, "Low water in segment ", IZLOW(w),
                       " water surface deviation = ", ZLOW(w), " at day ", JDAY);
       }
       WARNED = true;

@@ -1,18 +1,23 @@
 // Hydrostatic pressure, horizontal pressure gradient, wind forcing and the junction
 // momentum of one branch (LWB, LBR, KT, SEGUP, SEGDN, HYDSEGUP, HYDSEGDN set by the
 // branch boundary stage).
+#include "main/pressure_wind.hpp"
+
 #include <algorithm>
 #include <cmath>
 
+#include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
-#include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
 
 namespace {
+
+// The warning formats, compiled before the run starts.
+const Format& kThinHeadFormat = Format::get("(A,I0,A,I0,A,F0.3,A,F0.3,A)");
 
 // Wind profile: ln(10 m / z0) with the roughness z0 = 0.01 m.
 constexpr double kLogTenMetres = 6.907755278982137;
@@ -31,11 +36,9 @@ void warn_thin_head_boundaries(int br) {
   } else {
     return;
   }
-  unit(WRNUNIT).write(edit("(A,I0,A,I0,A,F0.3,A,F0.3,A)", "Water level imposed at segment ", i,
-                           " of branch ", br,
-                           " lies below the bottom of the surface layer on day ", JDAY,
-                           "; its surface-cell thickness is limited to ",
-                           kMinHeadSurfaceThickness, " m"));
+  write_edited(unit(WRNUNIT), kThinHeadFormat, "Water level imposed at segment ", i, " of branch ",
+               br, " lies below the bottom of the surface layer on day ", JDAY,
+               "; its surface-cell thickness is limited to ", kMinHeadSurfaceThickness, " m");
   WARNED = true;
   HEADLOWWARNED(br) = true;
 }

@@ -4,6 +4,7 @@
 // restored, the step shortened and the pass computed again.
 #include <cmath>
 
+#include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "main/run_end.hpp"
@@ -13,6 +14,12 @@
 namespace veldra {
 
 namespace {
+
+// The warning formats, compiled before the run starts.
+const Format& kThinCellFormat = Format::get("(A,F0.3,A,I0/4(A,F0.3))");
+const Format& kStepReducedFormat = Format::get("(A,I0/2(A,F0.3),A,I0)");
+const Format& kUnstableAcceptedFormat = Format::get("(A,F0.3,A,F0.3,A,F0.3,A,I0,A,I0)");
+const Format& kStepFloorFormat = Format::get("(A,F0.3/A,F0.3,A)");
 
 // Restores the state of the start of the step for a repetition with the shorter DLT.
 void restore_step_start() {
@@ -123,14 +130,12 @@ void count_limiting_cell(int lwb, int lbr) {
 
 // A surface cell of segment i has no thickness left.
 void thin_surface_cell(int i) {
-  unit(WRNUNIT).write(edit("(A,F0.3,A,I0/4(A,F0.3))", "Computational warning at Julian day = ",
-                           JDAY, " at segment ", i, "timestep = ", DLT,
-                           " water surface deviation [Z] = ", Z(i), " m  layer thickness = ",
-                           HKTSEG2(i), " m"));
+  write_edited(unit(WRNUNIT), kThinCellFormat, "Computational warning at Julian day = ", JDAY,
+               " at segment ", i, "timestep = ", DLT, " water surface deviation [Z] = ", Z(i),
+               " m  layer thickness = ", HKTSEG2(i), " m");
   if (DLT <= DLTFLOOR) report_unstable_surface();
-  unit(WRNUNIT).write(edit("(A,I0/2(A,F0.3),A,I0)", "Negative surface layer thickness in segment ",
-                           i, "  time step reduced 90% to ", DLT * 0.1, " s on day ", JDAY,
-                           " at iteration ", NIT));
+  write_edited(unit(WRNUNIT), kStepReducedFormat, "Negative surface layer thickness in segment ", i,
+               "  time step reduced 90% to ", DLT * 0.1, " s on day ", JDAY, " at iteration ", NIT);
   WARNED = true;
   LIMCOUNT(KT, i) += 1.0;
   DLTNEXT = DLT * 0.1;
@@ -140,10 +145,10 @@ void thin_surface_cell(int i) {
 void count_unstable_minimum_step() {
   ++NDLTMINACCEPT;
   if (NDLTMINACCEPT > 1) return;
-  unit(WRNUNIT).write(edit("(A,F0.3,A,F0.3,A,F0.3,A,I0,A,I0)",
-                           "Unstable time step accepted at the minimum time step on day ", JDAY,
-                           ": time step = ", DLT, " s, stable time step = ", DLTNEXT,
-                           " s at segment ", ILOC, ", layer ", KLOC));
+  write_edited(unit(WRNUNIT), kUnstableAcceptedFormat,
+               "Unstable time step accepted at the minimum time step on day ", JDAY,
+               ": time step = ", DLT, " s, stable time step = ", DLTNEXT, " s at segment ", ILOC,
+               ", layer ", KLOC);
   WARNED = true;
 }
 
@@ -181,8 +186,8 @@ bool time_step_limiter() {
 
   DLT = DLTNEXT * DLTFRACSTEP;
   if (DLT <= DLTFLOOR) {
-    unit(WRNUNIT).write(edit("(A,F0.3/A,F0.3,A)", "Computational warning at Julian day = ", JDAY,
-                             " timestep = ", DLT, " sec"));
+    write_edited(unit(WRNUNIT), kStepFloorFormat, "Computational warning at Julian day = ", JDAY,
+                 " timestep = ", DLT, " sec");
     DLT = DLTFLOOR;
     WARNED = true;
   }

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "main/time_loop.hpp"
 #include "state/model_state.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
 
 namespace veldra {
@@ -239,6 +241,38 @@ TEST(LayerRuns, DrainingReservoirRemovesLayersAndSegments) {
   EXPECT_LT(h.ncellact, h.cells_first);
   EXPECT_GT(h.ncellact, 0);
   EXPECT_EQ(h.ncellmin, h.ncellact);
+}
+
+// The grid-change lines of the snapshot listing and the bottom-change warnings are written
+// from the time loop; with the listing on, layers and segments that come and go allocate
+// nothing after the first step.
+TEST(LayerRuns, LayerChangesAllocateNothing) {
+  for (const bool filling : {true, false}) {
+    ModelInput m = reservoir(filling ? 107.5 : 110.5);
+    m.waterbodies[0].snapshot.word = test::ON;
+    m.waterbodies[0].snapshot.freqs = {10.0};
+    if (!filling) m.branches[0].structures = {test::OutletStructure{}};
+    BoundaryInput b = test::quiet_boundaries(m);
+    if (filling) {
+      b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {6.0});
+      b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {20.0});
+    } else {
+      b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {6.0});
+    }
+    ModelRun run(filling ? "layers_filling_alloc" : "layers_draining_alloc", m, b);
+    ASSERT_TRUE(run_one_step());
+    const int kt0 = KTSURF(1);
+    long allocations = 0;
+    {
+      test::AllocationCounter counter;
+      while (run_one_step()) {
+      }
+      allocations = counter.count();
+    }
+    EXPECT_NE(KTSURF(1), kt0) << (filling ? "filling" : "draining");
+    EXPECT_EQ(allocations, 0) << (filling ? "filling" : "draining");
+    run.finish();
+  }
 }
 
 }  // namespace
