@@ -1,7 +1,10 @@
-// Helpers shared by the control-card readers: the card layouts (header lines,
-// one line per item, lists of values nine to a line, per-item sublists), the
-// naming of the card and item in every report, and the range checks that
-// refuse a value with a report naming card, item and value.
+// Helpers shared by the control-card readers: the columns of the value
+// fields, the card layouts (header lines, one line per item, lists of values
+// nine to a line, lists laid along the second index of a table), the naming
+// of the card and item in every report, and the range checks that refuse a
+// value with a report naming card, item and value. Every report goes through
+// the unit, so it names unit 10, the file, the line just read and the card
+// and item of the active ReadContext.
 //
 // Fields are read with the helpers of core/fields.hpp. Every data line starts
 // with an 8-column label field that is never read; values follow in 8-column
@@ -9,8 +12,10 @@
 #pragma once
 
 #include <charconv>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/array.hpp"
 #include "core/fields.hpp"
@@ -30,6 +35,7 @@ inline Unit& control_unit() { return unit(kControlFileUnit); }
 // ---- values in reports
 
 inline std::string show(int v) { return std::to_string(v); }
+// A real as the shortest text that reads back as the same value.
 inline std::string show(double v) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -80,6 +86,65 @@ inline void check_layer(const Unit& u, std::string_view name, int v) {
   if (v < 1 || v > NLAY)
     refuse(u, named(name, v) + " is not a layer of the grid (1 to " + named("NLAY", NLAY) +
                   ")");
+}
+
+// A count of date entries above MXDATES.
+inline void check_date_count(const Unit& u, std::string_view name, int count, int mxdates) {
+  if (count > mxdates)
+    u.fail(std::string(name) + " = " + std::to_string(count) +
+           ": more date entries than MXDATES = " + std::to_string(mxdates));
+}
+
+// A count of a segment list above NSEG.
+inline void check_segment_count(const Unit& u, std::string_view name, int count, int nseg) {
+  if (count > nseg)
+    u.fail(std::string(name) + " = " + std::to_string(count) +
+           ": more segments than NSEG = " + std::to_string(nseg));
+}
+
+// An entry of a segment list outside 1..NSEG; `what` names the value
+// ("TSSEG(2)").
+inline void check_list_segment(const Unit& u, std::string_view what, int segment, int nseg) {
+  if (segment < 1 || segment > nseg)
+    u.fail(std::string(what) + " = " + std::to_string(segment) +
+           ": not a segment of the grid (1 to NSEG = " + std::to_string(nseg) + ")");
+}
+
+// A layer number outside 2..NLAY-1, the layers that can hold water.
+inline void check_water_layer(const Unit& u, std::string_view what, int layer, int nlay) {
+  if (layer < 2 || layer > nlay - 1)
+    u.fail(std::string(what) + " = " + std::to_string(layer) +
+           ": not a layer of 2 to NLAY - 1 = " + std::to_string(nlay - 1));
+}
+
+// ---- fields
+
+// The value of type T (int, double or Word) in the field at `column`.
+template <class T>
+T field_value(const Unit& u, std::string_view line, int column) {
+  if constexpr (std::is_same_v<T, int>) {
+    return field_int(u, line, column);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return field_real(u, line, column);
+  } else {
+    static_assert(std::is_same_v<T, Word>, "a list holds ints, reals or words");
+    return field_word(u, line, column);
+  }
+}
+
+// The reals of value fields 1, 2, ... of a line into targets(index).
+inline void reals_at(const Unit& u, std::string_view line, int index,
+                     std::initializer_list<const Array<double, 1>*> targets,
+                     int implied_decimals = 0) {
+  int n = 1;
+  for (const Array<double, 1>* a : targets)
+    (*a)(index) = field_real(u, line, col(n++), kFieldWidth, implied_decimals);
+}
+
+// The reals of value fields 1, 2, ... of a line into scalars.
+inline void reals_to(const Unit& u, std::string_view line, std::initializer_list<double*> targets) {
+  int n = 1;
+  for (double* x : targets) *x = field_real(u, line, col(n++));
 }
 
 // ---- card layouts
@@ -139,53 +204,37 @@ void read_list_lines(Unit& u, ReadContext& ctx, int n, std::string_view kind, Fn
   }
 }
 
-// A list of n values with its own header lines, into out(1..n); check(i, v)
-// is called for each value while its line is current. The context names
-// "<kind> i" for each value.
-template <class Check>
-void read_int_list_card(Unit& u, ReadContext& ctx, int n, const Array<int, 1>& out,
-                        std::string_view kind, Check&& check) {
+// A list of n values (int, double or Word) with its own header lines, into
+// out(1..n); check(i, v) is called for each value while its line is current.
+// The context names "<kind> i" for each value.
+template <class T, class Check>
+void read_list_card(Unit& u, ReadContext& ctx, int n, const Array<T, 1>& out,
+                    std::string_view kind, Check&& check) {
   check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
   u.skip_lines(kHeaderLines);
   read_list_lines(u, ctx, n, kind, [&](int i, std::string_view line, int column) {
-    int v = field_int(u, line, column);
+    T v = field_value<T>(u, line, column);
     check(i, v);
     out(i) = v;
   });
   ctx.item(std::string_view());
 }
 
-template <class Check>
-void read_real_list_card(Unit& u, ReadContext& ctx, int n, const Array<double, 1>& out,
-                         std::string_view kind, Check&& check) {
-  check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
-  u.skip_lines(kHeaderLines);
-  read_list_lines(u, ctx, n, kind, [&](int i, std::string_view line, int column) {
-    double v = field_real(u, line, column);
-    check(i, v);
-    out(i) = v;
-  });
-  ctx.item(std::string_view());
+template <class T>
+void read_list_card(Unit& u, ReadContext& ctx, int n, const Array<T, 1>& out,
+                    std::string_view kind) {
+  read_list_card(u, ctx, n, out, kind, [](int, const T&) {});
 }
 
-inline void read_int_list_card(Unit& u, ReadContext& ctx, int n, const Array<int, 1>& out,
-                               std::string_view kind) {
-  read_int_list_card(u, ctx, n, out, kind, [](int, int) {});
-}
-
-inline void read_real_list_card(Unit& u, ReadContext& ctx, int n, const Array<double, 1>& out,
-                                std::string_view kind) {
-  read_real_list_card(u, ctx, n, out, kind, [](int, double) {});
-}
-
-inline void read_word_list_card(Unit& u, ReadContext& ctx, int n, const Array<Word, 1>& out,
-                                std::string_view kind) {
-  check_list_capacity(u, n, static_cast<std::size_t>(out.size()));
-  u.skip_lines(kHeaderLines);
-  read_list_lines(u, ctx, n, kind, [&](int i, std::string_view line, int column) {
-    out(i) = field_word(u, line, column);
-  });
-  ctx.item(std::string_view());
+// A list of n values along the second index of a table, a(row, 1..n), nine
+// to a line (without header lines).
+template <class T>
+void read_row(Unit& u, int n, const Array<T, 2>& a, int row) {
+  check_list_capacity(u, n, static_cast<std::size_t>(a.extent(2)));
+  read_list_fields(u, n, kValuesPerLine, kLabelWidth, kFieldWidth,
+                   [&](int i, std::string_view line, int column) {
+                     a(row, i + 1) = field_value<T>(u, line, column);
+                   });
 }
 
 }  // namespace veldra::cards

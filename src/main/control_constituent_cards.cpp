@@ -14,7 +14,7 @@
 
 #include "core/fields.hpp"
 #include "core/units.hpp"
-#include "main/control_card_reading.hpp"
+#include "main/control_cards.hpp"
 #include "main/control_file.hpp"
 #include "state/model_state.hpp"
 
@@ -22,16 +22,16 @@ namespace veldra {
 
 namespace {
 
-using card_reading::per_item_lines;
-using card_reading::reals_at;
-using card_reading::reals_to;
-using card_reading::value_column;
+using cards::col;
+using cards::read_item_lines;
+using cards::reals_at;
+using cards::reals_to;
 
 // ---- card 86: nine lists
 
 // 86.1: name and word of each constituent, without label field.
 void read_constituent_names(Unit& u, ReadContext& ctx) {
-  per_item_lines(u, ctx, NCONST, "constituent", [&](std::string_view line, int c) {
+  read_item_lines(u, ctx, NCONST, "constituent", [&](int c, std::string_view line) {
     CONSTNAME(c) = field_word(u, line, 1);
     CONSTTAG(c) = field_word(u, line, 9);
   });
@@ -50,7 +50,7 @@ void read_derived_switches(Unit& u, ReadContext& ctx) {
       int p = w - 1;  // position of the word in the quantity's list
       int column = 0;
       if (p < kValuesPerLine) {
-        column = value_column(p + 1);
+        column = col(p + 1);
       } else {
         int q = (p - kValuesPerLine) % kValuesPerLine;
         if (q == 0) line = u.read_line();
@@ -69,7 +69,7 @@ void read_word_table(Unit& u, ReadContext& ctx, int rows, int n, const Array<Wor
   u.skip_lines(2);
   for (int r = 1; r <= rows; ++r) {
     ctx.item(kind, r);
-    card_reading::read_word_row(u, n, a, r);
+    cards::read_row(u, n, a, r);
   }
   ctx.item("");
 }
@@ -82,7 +82,7 @@ void read_constituent_card(Unit& u) {
   u.skip_lines(2);
   for (int c = 1; c <= NCONST; ++c) {
     ctx.item("constituent", c);
-    card_reading::read_real_row(u, NWBOD, CONSTINIT, c);
+    cards::read_row(u, NWBOD, CONSTINIT, c);
   }
   ctx.item("");
   read_word_table(u, ctx, NCONST, NWBOD, CONSTWBSW, "constituent");
@@ -99,7 +99,7 @@ void per_item_reals(Unit& u, int card, int count, const char* kind,
                     std::initializer_list<const Array<double, 1>*> targets,
                     int implied_decimals = 0) {
   ReadContext ctx(u, card);
-  per_item_lines(u, ctx, count, kind, [&](std::string_view line, int i) {
+  read_item_lines(u, ctx, count, kind, [&](int i, std::string_view line) {
     reals_at(u, line, i, targets, implied_decimals);
   });
 }
@@ -136,10 +136,10 @@ void epiphyton_group_card(Unit& u, int card, Store store) {
 void read_light_and_algae_cards(Unit& u) {
   {
     ReadContext ctx(u, 87);
-    per_item_lines(u, ctx, NWBOD, "waterbody", [&](std::string_view line, int w) {
+    read_item_lines(u, ctx, NWBOD, "waterbody", [&](int w, std::string_view line) {
       reals_at(u, line, w, {&EXTWATER, &EXTISS, &EXTORG, &SWSURFFR});
-      WBK87SW(w) = field_word(u, line, value_column(5));
-      WBK87WB(w) = field_word(u, line, value_column(6));
+      WBK87SW(w) = field_word(u, line, col(5));
+      WBK87WB(w) = field_word(u, line, col(6));
     });
   }
   list_card(u, 88, NALG, ALGEXT);
@@ -152,11 +152,11 @@ void read_light_and_algae_cards(Unit& u) {
                  {&ALGTC1, &ALGTC2, &ALGTC3, &ALGTC4, &ALGKC1, &ALGKC2, &ALGKC3, &ALGKC4});
   {
     ReadContext ctx(u, 93);
-    per_item_lines(u, ctx, NALG, "algal group", [&](std::string_view line, int a) {
+    read_item_lines(u, ctx, NALG, "algal group", [&](int a, std::string_view line) {
       reals_at(u, line, a, {&ALGPFR, &ALGNFR, &ALGCFR, &ALGSIFR, &ALGCHLR, &ALGPOMFR});
-      ALGNH4OPT(a) = field_int(u, line, value_column(7));
-      ALGNH4KS(a) = field_real(u, line, value_column(8));
-      ALGZPREF(a) = field_real(u, line, value_column(9));
+      ALGNH4OPT(a) = field_int(u, line, col(7));
+      ALGNH4KS(a) = field_real(u, line, col(8));
+      ALGZPREF(a) = field_real(u, line, col(9));
     });
   }
 }
@@ -179,10 +179,10 @@ void read_epiphyton_cards(Unit& u) {
                   &EPIKSSI});
   {
     ReadContext ctx(u, 98);
-    per_item_lines(u, ctx, NEPIG, "epiphyton group", [&](std::string_view line, int g) {
+    read_item_lines(u, ctx, NEPIG, "epiphyton group", [&](int g, std::string_view line) {
       reals_at(u, line, g, {&EPIISAT, &EPIKSB});
-      EPINH4OPT(g) = field_int(u, line, value_column(3));
-      EPINH4KS(g) = field_real(u, line, value_column(4));
+      EPINH4OPT(g) = field_int(u, line, col(3));
+      EPINH4KS(g) = field_real(u, line, col(4));
     });
   }
   per_item_reals(u, 99, NEPIG, "epiphyton group",
@@ -225,13 +225,13 @@ void read_matter_and_nutrient_cards(Unit& u) {
 void read_sediment_and_reaeration_cards(Unit& u) {
   {
     ReadContext ctx(u, 122);
-    per_item_lines(u, ctx, NWBOD, "waterbody", [&](std::string_view line, int w) {
-      SEDWORD1(w) = field_word(u, line, value_column(1));
-      SEDWORD2(w) = field_word(u, line, value_column(2));
-      SEDINIT(w) = field_real(u, line, value_column(3));
-      SEDDK(w) = field_real(u, line, value_column(4));
-      SEDK122E(w) = field_real(u, line, value_column(5));
-      SEDK122F(w) = field_real(u, line, value_column(6));
+    read_item_lines(u, ctx, NWBOD, "waterbody", [&](int w, std::string_view line) {
+      SEDWORD1(w) = field_word(u, line, col(1));
+      SEDWORD2(w) = field_word(u, line, col(2));
+      SEDINIT(w) = field_real(u, line, col(3));
+      SEDDK(w) = field_real(u, line, col(4));
+      SEDK122E(w) = field_real(u, line, col(5));
+      SEDK122F(w) = field_real(u, line, col(6));
     });
   }
   per_item_reals(u, 123, NWBOD, "waterbody", {&SEDTC1, &SEDTC2, &SEDKC1, &SEDKC2});
@@ -240,13 +240,13 @@ void read_sediment_and_reaeration_cards(Unit& u) {
     // The four coefficients are F8.2: digits without a decimal point are
     // hundredths.
     ReadContext ctx(u, 125);
-    per_item_lines(u, ctx, NWBOD, "waterbody", [&](std::string_view line, int w) {
-      REAWORD(w) = field_word(u, line, value_column(1));
-      REAEQN(w) = field_int(u, line, value_column(2));
-      REAK125A(w) = field_real(u, line, value_column(3), kFieldWidth, 2);
-      REAK125B(w) = field_real(u, line, value_column(4), kFieldWidth, 2);
-      REAK125C(w) = field_real(u, line, value_column(5), kFieldWidth, 2);
-      REAK125D(w) = field_real(u, line, value_column(6), kFieldWidth, 2);
+    read_item_lines(u, ctx, NWBOD, "waterbody", [&](int w, std::string_view line) {
+      REAWORD(w) = field_word(u, line, col(1));
+      REAEQN(w) = field_int(u, line, col(2));
+      REAK125A(w) = field_real(u, line, col(3), kFieldWidth, 2);
+      REAK125B(w) = field_real(u, line, col(4), kFieldWidth, 2);
+      REAK125C(w) = field_real(u, line, col(5), kFieldWidth, 2);
+      REAK125D(w) = field_real(u, line, col(6), kFieldWidth, 2);
     });
   }
 }
@@ -254,7 +254,7 @@ void read_sediment_and_reaeration_cards(Unit& u) {
 }  // namespace
 
 void read_constituent_cards() {
-  Unit& u = card_reading::control_unit();
+  Unit& u = cards::control_unit();
   read_constituent_card(u);
   read_light_and_algae_cards(u);
   read_epiphyton_cards(u);

@@ -5,7 +5,7 @@
 // no name is checked here: the stage that opens a file reports a bad name.
 #include "core/fields.hpp"
 #include "core/units.hpp"
-#include "main/control_card_reading.hpp"
+#include "main/control_cards.hpp"
 #include "main/control_file.hpp"
 #include "state/model_state.hpp"
 
@@ -13,7 +13,7 @@ namespace veldra {
 
 namespace {
 
-constexpr int kNameColumn = card_reading::value_column(1);
+constexpr int kNameColumn = cards::col(1);
 
 void single_name_card(Unit& u, int card, FileName& name) {
   ReadContext ctx(u, card);
@@ -22,7 +22,7 @@ void single_name_card(Unit& u, int card, FileName& name) {
 
 void name_card(Unit& u, int card, int count, const char* kind, const Array<FileName, 1>& names) {
   ReadContext ctx(u, card);
-  card_reading::per_item_lines(u, ctx, count, kind, [&](std::string_view line, int i) {
+  cards::read_item_lines(u, ctx, count, kind, [&](int i, std::string_view line) {
     names(i) = field_text<FileName::length>(u, line, kNameColumn);
   });
 }
@@ -30,7 +30,7 @@ void name_card(Unit& u, int card, int count, const char* kind, const Array<FileN
 }  // namespace
 
 void read_file_name_cards() {
-  Unit& u = card_reading::control_unit();
+  Unit& u = cards::control_unit();
   single_name_card(u, 126, RSTFILE);
   single_name_card(u, 127, QGRPFILE);
   single_name_card(u, 128, TGRPFILE);

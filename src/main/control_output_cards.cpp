@@ -14,7 +14,7 @@
 
 #include "core/fields.hpp"
 #include "core/units.hpp"
-#include "main/control_card_reading.hpp"
+#include "main/control_cards.hpp"
 #include "main/control_file.hpp"
 #include "state/model_state.hpp"
 
@@ -22,11 +22,11 @@ namespace veldra {
 
 namespace {
 
-using card_reading::check_date_count;
-using card_reading::check_segment;
-using card_reading::check_segment_count;
-using card_reading::check_water_layer;
-using card_reading::value_column;
+using cards::check_date_count;
+using cards::check_list_segment;
+using cards::check_segment_count;
+using cards::check_water_layer;
+using cards::col;
 
 int not_negative(int count) { return count < 0 ? 0 : count; }
 
@@ -38,7 +38,7 @@ void read_segment_list(Unit& u, int n, const Array<int, 1>& out, Name&& name) {
   read_list_fields(u, n, kValuesPerLine, kLabelWidth, kFieldWidth,
                    [&](int i, std::string_view line, int column) {
                      int s = field_int(u, line, column);
-                     if (s < 1 || s > NSEG) check_segment(u, name(i + 1), s, NSEG);
+                     if (s < 1 || s > NSEG) check_list_segment(u, name(i + 1), s, NSEG);
                      out(i + 1) = s;
                    });
 }
@@ -50,8 +50,8 @@ std::string element(std::string_view name, int i) {
 // Card 63: one word per branch.
 void read_distributed_tributary_card(Unit& u) {
   ReadContext ctx(u, 63);
-  card_reading::per_item_lines(u, ctx, NBRAN, "branch", [&](std::string_view line, int b) {
-    BRDISTRSW(b) = field_word(u, line, value_column(1));
+  cards::read_item_lines(u, ctx, NBRAN, "branch", [&](int b, std::string_view line) {
+    BRDISTRSW(b) = field_word(u, line, col(1));
   });
 }
 
@@ -61,12 +61,12 @@ void read_distributed_tributary_card(Unit& u) {
 void read_transfer_card(Unit& u) {
   ReadContext ctx(u, 64);
   std::string_view line = read_card(u);
-  TRFBRSRC = field_int(u, line, value_column(1));
-  TRFKTSRC = field_int(u, line, value_column(2));
-  TRFKBSRC = field_int(u, line, value_column(3));
-  TRFBRDST = field_int(u, line, value_column(4));
-  TRFKTDST = field_int(u, line, value_column(5));
-  TRFKBDST = field_int(u, line, value_column(6));
+  TRFBRSRC = field_int(u, line, col(1));
+  TRFKTSRC = field_int(u, line, col(2));
+  TRFKBSRC = field_int(u, line, col(3));
+  TRFBRDST = field_int(u, line, col(4));
+  TRFKTDST = field_int(u, line, col(5));
+  TRFKBDST = field_int(u, line, col(6));
   if (TRFBRSRC == 0 && TRFBRDST == 0) return;
   auto branch = [&](const char* name, int b) {
     ctx.item(name);
@@ -91,11 +91,11 @@ void read_transfer_card(Unit& u) {
 void read_printer_card(Unit& u) {
   ReadContext ctx(u, 65);
   std::string_view line = read_card(u);
-  PRINTWORD = field_word(u, line, value_column(1));
+  PRINTWORD = field_word(u, line, col(1));
   u.skip_lines(2);
   for (int q = 1; q <= NTRANQ; ++q) {
     ctx.item("hydrodynamic quantity", q);
-    card_reading::read_word_row(u, NWBOD, SLOTSW, q);
+    cards::read_row(u, NWBOD, SLOTSW, q);
   }
 }
 
@@ -118,13 +118,13 @@ struct ScheduleCard {
 void read_schedule_card(Unit& u, const ScheduleCard& c) {
   ReadContext ctx(u, c.card);
   const bool with_segments = c.segment_count != nullptr;
-  card_reading::per_item_lines(u, ctx, NWBOD, "waterbody", [&](std::string_view line, int w) {
-    (*c.word)(w) = field_word(u, line, value_column(1));
-    int n = not_negative(field_int(u, line, value_column(2)));
+  cards::read_item_lines(u, ctx, NWBOD, "waterbody", [&](int w, std::string_view line) {
+    (*c.word)(w) = field_word(u, line, col(1));
+    int n = not_negative(field_int(u, line, col(2)));
     check_date_count(u, c.count_name, n, MXDATES);
     (*c.count)(w) = n;
     if (with_segments) {
-      int m = not_negative(field_int(u, line, value_column(3)));
+      int m = not_negative(field_int(u, line, col(3)));
       check_segment_count(u, c.segment_count_name, m, NSEG);
       (*c.segment_count)(w) = m;
     }
@@ -160,8 +160,8 @@ void check_station_layer(Unit& u, ReadContext& ctx, int station, double depth) {
   double k = std::trunc(-depth);
   if (k >= 2.0 && k <= static_cast<double>(NLAY - 1)) return;
   ctx.item("station", station);
-  u.fail(element("TSDEPTH", station) + " = " + card_reading::real_text(depth) + " names layer " +
-         card_reading::real_text(k) + ", not a layer of 2 to NLAY - 1 = " +
+  u.fail(element("TSDEPTH", station) + " = " + cards::show(depth) + " names layer " +
+         cards::show(k) + ", not a layer of 2 to NLAY - 1 = " +
          std::to_string(NLAY - 1));
 }
 
@@ -170,10 +170,10 @@ void read_time_series_cards(Unit& u) {
   {
     ReadContext ctx(u, 73);
     std::string_view line = read_card(u);
-    TSWORD = field_word(u, line, value_column(1));
-    NTSDATE = not_negative(field_int(u, line, value_column(2)));
+    TSWORD = field_word(u, line, col(1));
+    NTSDATE = not_negative(field_int(u, line, col(2)));
     check_date_count(u, "NTSDATE", NTSDATE, MXDATES);
-    NTSOUT = not_negative(field_int(u, line, value_column(3)));
+    NTSOUT = not_negative(field_int(u, line, col(3)));
     TSSEG.allocate(NTSOUT);
     TSDEPTH.allocate(NTSOUT);
   }
@@ -205,13 +205,13 @@ void read_withdrawal_output_cards(Unit& u) {
   {
     ReadContext ctx(u, 78);
     std::string_view line = read_card(u);
-    WDOUTWORD = field_word(u, line, value_column(1));
-    NWDODATE = not_negative(field_int(u, line, value_column(2)));
+    WDOUTWORD = field_word(u, line, col(1));
+    NWDODATE = not_negative(field_int(u, line, col(2)));
     check_date_count(u, "NWDODATE", NWDODATE, MXDATES);
-    NSEGOUT = not_negative(field_int(u, line, value_column(3)));
+    NSEGOUT = not_negative(field_int(u, line, col(3)));
     check_segment_count(u, "NSEGOUT", NSEGOUT, NSEG);
-    WDOUTWDWORD = field_word(u, line, value_column(4));
-    BLENDOUTWORD = field_word(u, line, value_column(5));
+    WDOUTWDWORD = field_word(u, line, col(4));
+    BLENDOUTWORD = field_word(u, line, col(5));
     WDOSEG.allocate(NSEGOUT);
   }
   read_date_list_card(u, 79, NWDODATE, WDODATE);
@@ -229,10 +229,10 @@ void read_restart_cards(Unit& u) {
   {
     ReadContext ctx(u, 82);
     std::string_view line = read_card(u);
-    RSTWRWORD = field_word(u, line, value_column(1));
-    NRSODATE = not_negative(field_int(u, line, value_column(2)));
+    RSTWRWORD = field_word(u, line, col(1));
+    NRSODATE = not_negative(field_int(u, line, col(2)));
     check_date_count(u, "NRSODATE", NRSODATE, MXDATES);
-    RSTRDWORD = field_word(u, line, value_column(3));
+    RSTRDWORD = field_word(u, line, col(3));
   }
   read_date_list_card(u, 83, NRSODATE, RSODATE);
   read_date_list_card(u, 84, NRSODATE, RSOFREQ);
@@ -243,9 +243,9 @@ void read_restart_cards(Unit& u) {
 void read_constituent_control_card(Unit& u) {
   ReadContext ctx(u, 85);
   std::string_view line = read_card(u);
-  CONSTWORD = field_word(u, line, value_column(1));
-  ALGWORD = field_word(u, line, value_column(2));
-  KINFREQ = field_int(u, line, value_column(3));
+  CONSTWORD = field_word(u, line, col(1));
+  ALGWORD = field_word(u, line, col(2));
+  KINFREQ = field_int(u, line, col(3));
   if (CONSTWORD == "      ON" && KINFREQ < 1) {
     ctx.item("KINFREQ");
     u.fail("KINFREQ = " + std::to_string(KINFREQ) +
@@ -256,7 +256,7 @@ void read_constituent_control_card(Unit& u) {
 }  // namespace
 
 void read_output_cards() {
-  Unit& u = card_reading::control_unit();
+  Unit& u = cards::control_unit();
   read_distributed_tributary_card(u);
   read_transfer_card(u);
   read_printer_card(u);

@@ -45,11 +45,11 @@ void read_step_schedule(Unit& u) {
   }
   {
     ReadContext ctx(u, 8);
-    cards::read_real_list_card(u, ctx, NDLTDATE, DLTDATE, "period");
+    cards::read_list_card(u, ctx, NDLTDATE, DLTDATE, "period");
   }
   {
     ReadContext ctx(u, 9);
-    cards::read_real_list_card(u, ctx, NDLTDATE, DLTMAXT, "period", [&](int, double v) {
+    cards::read_list_card(u, ctx, NDLTDATE, DLTMAXT, "period", [&](int, double v) {
       if (!(v > 0.0))
         refuse(u, named("DLTMAXT", v) + ": the largest time step of a period must be greater "
                                         "than 0");
@@ -57,7 +57,7 @@ void read_step_schedule(Unit& u) {
   }
   {
     ReadContext ctx(u, 10);
-    cards::read_real_list_card(u, ctx, NDLTDATE, DLTFRAC, "period", [&](int, double v) {
+    cards::read_list_card(u, ctx, NDLTDATE, DLTFRAC, "period", [&](int, double v) {
       if (!(v > 0.0 && v <= 1.0))
         refuse(u, named("DLTFRAC", v) + ": the time-step fraction of a period must be greater "
                                         "than 0 and at most 1");

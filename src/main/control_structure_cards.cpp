@@ -227,18 +227,18 @@ void read_pumps(Unit& u) {
 void read_barriers(Unit& u) {
   {
     ReadContext ctx(u, 38);
-    cards::read_int_list_card(u, ctx, NINWR, BARSEG, "barrier",
-                              [&](int, int v) { cards::check_segment(u, "BARSEG", v); });
+    cards::read_list_card(u, ctx, NINWR, BARSEG, "barrier",
+                          [&](int, int v) { cards::check_segment(u, "BARSEG", v); });
   }
   {
     ReadContext ctx(u, 39);
-    cards::read_int_list_card(u, ctx, NINWR, BARKTOP, "barrier",
-                              [&](int, int v) { cards::check_layer(u, "BARKTOP", v); });
+    cards::read_list_card(u, ctx, NINWR, BARKTOP, "barrier",
+                          [&](int, int v) { cards::check_layer(u, "BARKTOP", v); });
   }
   {
     ReadContext ctx(u, 40);
-    cards::read_int_list_card(u, ctx, NINWR, BARKBOT, "barrier",
-                              [&](int, int v) { cards::check_layer(u, "BARKBOT", v); });
+    cards::read_list_card(u, ctx, NINWR, BARKBOT, "barrier",
+                          [&](int, int v) { cards::check_layer(u, "BARKBOT", v); });
   }
 }
 
@@ -246,15 +246,15 @@ void read_barriers(Unit& u) {
 void read_withdrawals(Unit& u) {
   auto words = [&](int card, const Array<Word, 1>& out) {
     ReadContext ctx(u, card);
-    cards::read_word_list_card(u, ctx, NWDRAW, out, "withdrawal");
+    cards::read_list_card(u, ctx, NWDRAW, out, "withdrawal");
   };
   auto reals = [&](int card, const Array<double, 1>& out) {
     ReadContext ctx(u, card);
-    cards::read_real_list_card(u, ctx, NWDRAW, out, "withdrawal");
+    cards::read_list_card(u, ctx, NWDRAW, out, "withdrawal");
   };
   auto ints = [&](int card, const Array<int, 1>& out, auto check) {
     ReadContext ctx(u, card);
-    cards::read_int_list_card(u, ctx, NWDRAW, out, "withdrawal", check);
+    cards::read_list_card(u, ctx, NWDRAW, out, "withdrawal", check);
   };
   auto layer = [&](const char* name) {
     return [&u, name](int, int v) { cards::check_layer(u, name, v); };
@@ -291,7 +291,7 @@ void read_blending_and_avoidance(Unit& u) {
   }
   {
     ReadContext ctx(u, 55);
-    cards::read_real_list_card(u, ctx, NBLENDT, BLENDTIMES, "update time");
+    cards::read_list_card(u, ctx, NBLENDT, BLENDTIMES, "update time");
   }
   {
     ReadContext ctx(u, 56);
@@ -322,24 +322,24 @@ void read_blending_and_avoidance(Unit& u) {
 void read_tributaries(Unit& u) {
   {
     ReadContext ctx(u, 58);
-    cards::read_word_list_card(u, ctx, NTRIB, TRPLACE, "tributary");
+    cards::read_list_card(u, ctx, NTRIB, TRPLACE, "tributary");
   }
   {
     ReadContext ctx(u, 59);
-    cards::read_word_list_card(u, ctx, NTRIB, TRINTPW, "tributary");
+    cards::read_list_card(u, ctx, NTRIB, TRINTPW, "tributary");
   }
   {
     ReadContext ctx(u, 60);
-    cards::read_int_list_card(u, ctx, NTRIB, ITR, "tributary",
-                              [&](int, int v) { cards::check_segment(u, "ITR", v); });
+    cards::read_list_card(u, ctx, NTRIB, ITR, "tributary",
+                          [&](int, int v) { cards::check_segment(u, "ITR", v); });
   }
   {
     ReadContext ctx(u, 61);
-    cards::read_real_list_card(u, ctx, NTRIB, TRETOP, "tributary");
+    cards::read_list_card(u, ctx, NTRIB, TRETOP, "tributary");
   }
   {
     ReadContext ctx(u, 62);
-    cards::read_real_list_card(u, ctx, NTRIB, TREBOT, "tributary");
+    cards::read_list_card(u, ctx, NTRIB, TREBOT, "tributary");
   }
 }
 
