@@ -8,6 +8,7 @@
 #include "boundary/boundary_series.hpp"
 #include "core/fatal.hpp"
 #include "kinetics/kinetics.hpp"
+#include "main/branch_loops.hpp"
 #include "main/initial_setup.hpp"
 #include "output/calendar.hpp"
 #include "state/model_state.hpp"
@@ -49,19 +50,15 @@ void read_first_inputs_and_rates() {
   advance_boundary_series(NXTREAD);
 
   if (!WQON) return;
-  // The rates of the whole branch, from its first segment, with the
-  // waterbody's surface layer.
+  // The rates of the whole branch, from its first segment (SEGUP = USEG in
+  // place of the active CUS), with the waterbody's surface layer.
   for (int w = 1; w <= NWBOD; ++w) {
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-      LWB = w;
-      KT = KTSURF(w);
-      LBR = b;
-      SEGUP = USEG(b);
-      SEGDN = DSEG(b);
+    for_each_branch_of(w, [] {
+      SEGUP = USEG(LBR);
       ALTFAC = altitude_factor();
       thermal_rate_factors();
       process_rates();
-    }
+    });
   }
 }
 

@@ -20,6 +20,7 @@
 // which are not part of this stage.
 #include <algorithm>
 
+#include "main/branch_loops.hpp"
 #include "main/heat_stages.hpp"
 #include "state/model_state.hpp"
 #include "transport/transport.hpp"
@@ -258,16 +259,7 @@ void heat_source_terms() {
 
 void heat_transport() {
   bind_heat_transport_views();
-  for (int w = 1; w <= NWBOD; ++w) {
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-      LWB = w;
-      KT = KTSURF(w);
-      LBR = b;
-      SEGUP = CUS(b);
-      SEGDN = DSEG(b);
-      transport_branch(true);
-    }
-  }
+  for (int w = 1; w <= NWBOD; ++w) for_each_branch_of(w, [] { transport_branch(true); });
 }
 
 }  // namespace veldra

@@ -14,6 +14,7 @@
 #include "boundary/boundary_state.hpp"
 #include "core/fatal.hpp"
 #include "core/units.hpp"
+#include "main/branch_loops.hpp"
 #include "main/snapshot_listing.hpp"
 #include "state/model_state.hpp"
 
@@ -201,8 +202,7 @@ void open_output_files() {
       write_time_series_header(j);
     }
   }
-  for (LWB = 1; LWB <= NWBOD; ++LWB) {
-    const int w = LWB;
+  for_each_waterbody([](int w) {
     if (SNAPON(w)) open_output(SNAPUNIT(w), SNAPFILE(w).trimmed());
     if (VECON(w)) open_output(VECUNIT(w), VECFILE(w).trimmed());
     if (PROFON(w)) open_output(PROFUNIT(w), PROFFILE(w).trimmed());
@@ -219,8 +219,7 @@ void open_output_files() {
     if (CONTON(w)) write_contour_header();
     LWB = w;
     if (VECON(w)) write_vector_header();
-    LWB = w;
-  }
+  });
   // (the withdrawal outputs, the blending-ratio file and the avoidance log
   // come with the withdrawal work)
 }

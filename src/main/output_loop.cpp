@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "main/branch_loops.hpp"
 #include "main/output_files.hpp"
 #include "main/output_schedule.hpp"
 #include "main/snapshot_listing.hpp"
@@ -55,8 +56,7 @@ void list_output_segments() {
 }
 
 void write_step_outputs() {
-  for (LWB = 1; LWB <= NWBOD; ++LWB) {
-    const int w = LWB;
+  for_each_waterbody([](int w) {
     list_output_segments();
     if (due(SNAPON(w), SNAPNEXT(w), SNAPDP(w), SNAPDATE, SNAPFREQ, SNAPNDATE(w), w, "snapshot")) {
       LWB = w;
@@ -89,8 +89,7 @@ void write_step_outputs() {
       KT = KTSURF(w);
       screen_status();
     }
-    LWB = w;
-  }
+  });
   if (due(TSOUTON, NXTTSDAY, DPTS, TSDATE, TSFREQ, NTSDATE, "time-series")) write_time_series_output();
   // The withdrawal outputs and the restart file come with later work; their
   // schedules move on as they will when the files are written.

@@ -5,6 +5,7 @@
 // structures, withdrawals and tributaries.
 #include <algorithm>
 
+#include "main/branch_loops.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
@@ -155,19 +156,10 @@ void step_start() {
   CBRWORK1.fill(0.0);
   JUNCMOMX.fill(0.0);
   JUNCQCROSS.fill(0.0);
-  for (LWB = 1; LWB <= NWBOD; ++LWB) {
-    const int w = LWB;
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-      LWB = w;
-      KT = KTSURF(w);
-      LBR = b;
-      SEGUP = CUS(b);
-      SEGDN = DSEG(b);
-      branch_densities();
-      branch_outflow();
-    }
-    LWB = w;
-  }
+  for_each_branch([] {
+    branch_densities();
+    branch_outflow();
+  });
 }
 
 void release_routing() {

@@ -4,6 +4,7 @@
 
 #include "boundary/boundary_series.hpp"
 #include "core/platform.hpp"
+#include "main/branch_loops.hpp"
 #include "main/heat_stages.hpp"
 #include "main/output_schedule.hpp"
 #include "main/time_step.hpp"
@@ -25,19 +26,14 @@ void run_hydrodynamic_step() {
     step_start();
     release_routing();
     sources_and_sinks();
-    for (LWB = 1; LWB <= NWBOD; ++LWB) {
-      const int w = LWB;
-      for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-        LWB = w;
-        KT = KTSURF(w);
-        LBR = b;
-        branch_boundary_values();
-        pressure_and_wind_forcing();
-        vertical_turbulence_closure();
-        horizontal_momentum_terms();
-      }
-      LWB = w;
-    }
+    // The boundary stage sets SEGUP and SEGDN again (and HYDSEGUP, HYDSEGDN)
+    // for the stages after it.
+    for_each_branch([] {
+      branch_boundary_values();
+      pressure_and_wind_forcing();
+      vertical_turbulence_closure();
+      horizontal_momentum_terms();
+    });
     // The surface solution updates the velocities of each branch right after
     // its surface (velocity_update).
     water_surface_solution();
@@ -72,27 +68,17 @@ void transport_stages() {
   layer_depths();
   // Per waterbody and branch: the surface heat budget and the ice of the
   // branch, then its heat source terms.
-  for (LWB = 1; LWB <= NWBOD; ++LWB) {
-    const int w = LWB;
+  for_each_waterbody([](int w) {
     KT = KTSURF(w);
     surface_radiation();
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-      LWB = w;
-      KT = KTSURF(w);
-      LBR = b;
-      SEGUP = CUS(b);
-      SEGDN = DSEG(b);
-      surface_heat_budget();
-      ice_cover();
-      LWB = w;
-      KT = KTSURF(w);
-      LBR = b;
-      SEGUP = CUS(b);
-      SEGDN = DSEG(b);
-      heat_source_terms();
-    }
-    LWB = w;
-  }
+    for_each_branch_of(
+        w,
+        [] {
+          surface_heat_budget();
+          ice_cover();
+        },
+        heat_source_terms);
+  });
   heat_transport();
   // When WQON is set, the kinetics and the constituent transport (and the
   // derived quantities when DERIVON is also set): they come with the

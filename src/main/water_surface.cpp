@@ -14,6 +14,7 @@
 #include "core/fatal.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
+#include "main/branch_loops.hpp"
 #include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
 #include "main/surface_stages.hpp"
@@ -336,11 +337,7 @@ void water_surface_solution() {
   for (int w = 1; w <= NWBOD; ++w) {
     const int count = branch_solve_order(w, solve_order);
     for (int n = 1; n <= count; ++n) {
-      LWB = w;
-      KT = KTSURF(w);
-      LBR = solve_order(n);
-      SEGUP = CUS(LBR);
-      SEGDN = DSEG(LBR);
+      set_branch_indices(w, solve_order(n));
       solve_branch_surface();
       velocity_update();
     }

@@ -1,0 +1,54 @@
+// The waterbody and branch loops of the stages that call per-branch routines.
+//
+// A per-branch routine reads the shared indices of its branch (LWB, KT, LBR,
+// SEGUP, SEGDN) and may use them as its own counters, so the loop sets them
+// again before every call. The waterbody loop runs LWB itself, as the
+// routines expect, and sets it back to the waterbody after its body, so a
+// body that changes LWB does not move the loop; it ends with LWB = NWBOD + 1.
+//
+// Everything is inline: the stages are passed as functions or lambdas, never
+// as std::function.
+#pragma once
+
+#include "state/branches.hpp"
+#include "state/dimensions.hpp"
+#include "state/grid.hpp"
+#include "state/loop_indices.hpp"
+#include "state/waterbodies.hpp"
+
+namespace veldra {
+
+// The indices of branch b of waterbody w: LWB = w, KT = KTSURF(w), LBR = b,
+// and its active segments SEGUP = CUS(b) to SEGDN = DSEG(b).
+inline void set_branch_indices(int w, int b) {
+  LWB = w;
+  KT = KTSURF(w);
+  LBR = b;
+  SEGUP = CUS(b);
+  SEGDN = DSEG(b);
+}
+
+// body(w) for LWB = w = 1 .. NWBOD; LWB is w again after each body.
+template <class Body>
+inline void for_each_waterbody(Body&& body) {
+  for (LWB = 1; LWB <= NWBOD; ++LWB) {
+    const int w = LWB;
+    body(w);
+    LWB = w;
+  }
+}
+
+// For each branch of waterbody w in order, each stage in turn, each called
+// with the branch's indices set just before it (set_branch_indices).
+template <class... Stages>
+inline void for_each_branch_of(int w, Stages&&... stages) {
+  for (int b = BRFIRST(w); b <= BRLAST(w); ++b) ((set_branch_indices(w, b), stages()), ...);
+}
+
+// for_each_branch_of every waterbody, within for_each_waterbody.
+template <class... Stages>
+inline void for_each_branch(Stages&&... stages) {
+  for_each_waterbody([&](int w) { for_each_branch_of(w, stages...); });
+}
+
+}  // namespace veldra
