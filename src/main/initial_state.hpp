@@ -30,6 +30,8 @@
 // switch.
 #pragma once
 
+#include "core/text.hpp"
+
 namespace veldra {
 
 // Opens the error file "vd.err" on unit 33, then the warning file "vd.wrn"
@@ -116,5 +118,11 @@ void set_listing_control_texts();
 // hh:mm:ss on mm/dd/yy", or on a restart "Model restarted at hh:mm:ss on
 // mm/dd/yy", padded with blanks.
 void stamp_run_title();
+
+// RUNDATE (CCYYMMDD) and RUNHMS (hhmmss.sss) from the local clock.
+void stamp_run_clock();
+
+// "hh:mm:ss on mm/dd/yy" of RUNHMS and RUNDATE.
+Text<20> run_clock_text();
 
 }  // namespace veldra

@@ -141,7 +141,7 @@ void initialise_run_clock() {
   DLTNEXT = DLTMAXT(DPDLT) / DLTFRAC(DPDLT);
 }
 
-void stamp_run_title() {
+void stamp_run_clock() {
   const LocalStamp t = local_stamp();
   char date[16];
   char hms[16];
@@ -150,13 +150,21 @@ void stamp_run_title() {
                 t.second % 100, (t.hundredths % 100) * 10);
   RUNDATE = std::string_view(date);
   RUNHMS = std::string_view(hms);
+}
 
+Text<20> run_clock_text() {
   const std::string_view d = RUNDATE.view();
   const std::string_view h = RUNHMS.view();
-  const std::string when = std::string(h.substr(0, 2)) + ":" + std::string(h.substr(2, 2)) + ":" +
-                           std::string(h.substr(4, 2)) + " on " + std::string(d.substr(4, 2)) +
-                           "/" + std::string(d.substr(6, 2)) + "/" + std::string(d.substr(2, 2));
-  const std::string stamp = (RSTREAD ? "Model restarted at " : "Model run at ") + when;
+  char when[24];
+  std::snprintf(when, sizeof when, "%.2s:%.2s:%.2s on %.2s/%.2s/%.2s", h.data(), h.data() + 2,
+                h.data() + 4, d.data() + 4, d.data() + 6, d.data() + 2);
+  return Text<20>(std::string_view(when));
+}
+
+void stamp_run_title() {
+  stamp_run_clock();
+  const std::string stamp =
+      (RSTREAD ? "Model restarted at " : "Model run at ") + run_clock_text().str();
   HEADLN(11) = std::string_view(stamp);
 }
 

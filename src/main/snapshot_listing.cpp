@@ -11,6 +11,7 @@
 
 #include "core/platform.hpp"
 #include "core/units.hpp"
+#include "main/initial_state.hpp"
 #include "output/record_writer.hpp"
 #include "output/snapshot_tables.hpp"
 #include "state/model_state.hpp"
@@ -383,21 +384,12 @@ void write_snapshot_file() {
 }
 
 void write_snapshot_run_statistics(int w) {
-  const LocalStamp t = local_stamp();
-  char date[16];
-  char hms[16];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", t.year % 10000, t.month % 100, t.day % 100);
-  std::snprintf(hms, sizeof hms, "%02d%02d%02d.%03d", t.hour % 100, t.minute % 100,
-                t.second % 100, (t.hundredths % 100) * 10);
-  RUNDATE = std::string_view(date);
-  RUNHMS = std::string_view(hms);
+  stamp_run_clock();
   CPUEND = cpu_seconds();
 
-  const std::string_view d = RUNDATE.view();
-  const std::string_view h = RUNHMS.view();
+  const Text<20> clock = run_clock_text();
   char when[64];
-  std::snprintf(when, sizeof when, "Normal termination at %.2s:%.2s:%.2s on %.2s/%.2s/%.2s",
-                h.data(), h.data() + 2, h.data() + 4, d.data() + 4, d.data() + 6, d.data() + 2);
+  std::snprintf(when, sizeof when, "Normal termination at %.20s", clock.c);
 
   RecordWriter& out = work().out;
   const int u = SNAPUNIT(w);
