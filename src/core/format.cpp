@@ -619,26 +619,12 @@ class FormatRun {
   void edit(const Format::Op& op) {
     Item it = next();
     switch (op.letter) {
-      case 'A':
-        expect(it, Kind::text, op);
-        put_text(it.s, op.w);
-        return;
-      case 'I':
-        expect(it, Kind::integer, op);
-        put_integer(it.i, op.w, op.d);
-        return;
-      case 'L':
-        expect(it, Kind::logical, op);
-        put_logical(it.b, op.w);
-        return;
-      case 'F':
-        expect(it, Kind::real, op);
-        put_fixed(it.r, op.w, op.d);
-        return;
-      case 'E':
-        expect(it, Kind::real, op);
-        put_exponent(it.r, op.w, op.d, op.e);
-        return;
+      // Each of these takes one kind of item (a fatal report for another).
+      case 'A': put_text(expect(it, Kind::text, op).s, op.w); return;
+      case 'I': put_integer(expect(it, Kind::integer, op).i, op.w, op.d); return;
+      case 'L': put_logical(expect(it, Kind::logical, op).b, op.w); return;
+      case 'F': put_fixed(expect(it, Kind::real, op).r, op.w, op.d); return;
+      case 'E': put_exponent(expect(it, Kind::real, op).r, op.w, op.d, op.e); return;
       case 'G':
         // General editing takes any kind of item.
         switch (it.kind) {
@@ -855,8 +841,9 @@ class FormatRun {
     if (put_number(num, width - blanks, width)) fill(' ', blanks);
   }
 
-  void expect(const Item& it, Kind kind, const Format::Op& op) const {
-    if (it.kind == kind) return;
+  // The item, when it is of the kind the descriptor writes.
+  const Item& expect(const Item& it, Kind kind, const Format::Op& op) const {
+    if (it.kind == kind) return it;
     static constexpr std::string_view names[] = {"an integer", "a real", "a logical", "a text"};
     fatal_input("Fatal error: format " + quoted(f_.text_) + ": item " + std::to_string(taken_) +
                 " is " + std::string(names[static_cast<int>(it.kind)]) + ", which the descriptor " +
