@@ -314,43 +314,36 @@ void bind_array_views() {
   SPRDUNIT = OUTUNIT.slice(5);
   FLUXUNIT = OUTUNIT.slice(6);
 
-  CDSOL = CONC.slice(1);
-  CGEN = CONC.range(2, NGENC);
-  CSS = CONC.range(CIXSS1, NSSG);
-  CPO4 = CONC.slice(CIXPO4);
-  CNH4 = CONC.slice(CIXNH4);
-  CNO3 = CONC.slice(CIXNO3);
-  CDSI = CONC.slice(CIXDSI);
-  CPBSI = CONC.slice(CIXPBSI);
-  CFE = CONC.slice(CIXFE);
-  CLDOM = CONC.slice(CIXLDOM);
-  CRDOM = CONC.slice(CIXRDOM);
-  CLPOM = CONC.slice(CIXLPOM);
-  CRPOM = CONC.slice(CIXRPOM);
-  CCBOD = CONC.range(CIXCBOD1, NCBODG);
-  CALG = CONC.range(CIXALG1, NALG);
-  CDO = CONC.slice(CIXDO);
-  CTIC = CONC.slice(CIXTIC);
-  CALK = CONC.slice(CIXALK);
-  CZOO = CONC.slice(CIXZOO);
-
-  SGEN = CKINSRC.range(2, NGENC);
-  SSS = CKINSRC.range(CIXSS1, NSSG);
-  SPO4 = CKINSRC.slice(CIXPO4);
-  SNH4 = CKINSRC.slice(CIXNH4);
-  SNO3 = CKINSRC.slice(CIXNO3);
-  SDSI = CKINSRC.slice(CIXDSI);
-  SPBSI = CKINSRC.slice(CIXPBSI);
-  SFE = CKINSRC.slice(CIXFE);
-  SLDOM = CKINSRC.slice(CIXLDOM);
-  SRDOM = CKINSRC.slice(CIXRDOM);
-  SLPOM = CKINSRC.slice(CIXLPOM);
-  SRPOM = CKINSRC.slice(CIXRPOM);
-  SCBOD = CKINSRC.range(CIXCBOD1, NCBODG);
-  SALG = CKINSRC.range(CIXALG1, NALG);
-  SDO = CKINSRC.slice(CIXDO);
-  STIC = CKINSRC.slice(CIXTIC);
-  SZOO = CKINSRC.slice(CIXZOO);
+  // The constituents and groups of CONC and, but for dissolved solids and
+  // alkalinity, their kinetic sources in CKINSRC.
+  struct Single {
+    int index;
+    Array<double, 2>* conc;
+    Array<double, 2>* source;
+  };
+  for (const Single& v : {Single{1, &CDSOL, nullptr}, Single{CIXPO4, &CPO4, &SPO4},
+                          Single{CIXNH4, &CNH4, &SNH4}, Single{CIXNO3, &CNO3, &SNO3},
+                          Single{CIXDSI, &CDSI, &SDSI}, Single{CIXPBSI, &CPBSI, &SPBSI},
+                          Single{CIXFE, &CFE, &SFE}, Single{CIXLDOM, &CLDOM, &SLDOM},
+                          Single{CIXRDOM, &CRDOM, &SRDOM}, Single{CIXLPOM, &CLPOM, &SLPOM},
+                          Single{CIXRPOM, &CRPOM, &SRPOM}, Single{CIXDO, &CDO, &SDO},
+                          Single{CIXTIC, &CTIC, &STIC}, Single{CIXALK, &CALK, nullptr},
+                          Single{CIXZOO, &CZOO, &SZOO}}) {
+    *v.conc = CONC.slice(v.index);
+    if (v.source) *v.source = CKINSRC.slice(v.index);
+  }
+  struct Group {
+    int first;
+    int count;
+    Array<double, 3>* conc;
+    Array<double, 3>* source;
+  };
+  for (const Group& v : {Group{2, NGENC, &CGEN, &SGEN}, Group{CIXSS1, NSSG, &CSS, &SSS},
+                         Group{CIXCBOD1, NCBODG, &CCBOD, &SCBOD},
+                         Group{CIXALG1, NALG, &CALG, &SALG}}) {
+    *v.conc = CONC.range(v.first, v.count);
+    *v.source = CKINSRC.range(v.first, v.count);
+  }
 
   DQDOC = DRVQTY.slice(1);
   DQPOC = DRVQTY.slice(2);
