@@ -3,16 +3,14 @@
 // few segments. Both keep "vd.err" with their report and "vd.wrn", write the
 // abnormal-termination line to the console and exit with status 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/program_runner.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -21,42 +19,12 @@ namespace fs = std::filesystem;
 using test::BoundaryInput;
 using test::BoundaryKind;
 using test::ModelInput;
+using test::ProgramRun;
+using test::lines_of;
+using test::read_file;
+using test::run_program;
 
 const char* const kAbnormal = " Abnormal termination - see the file vd.err for more information\n";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-  fs::path dir;
-};
-
-ProgramRun run_program(const std::string& name, const ModelInput& m, const BoundaryInput& b) {
-  ProgramRun r;
-  r.dir = test::scratch_directory(name);
-  test::write_model_input(m, r.dir);
-  test::write_boundary_files(m, b, r.dir);
-  const std::string command =
-      "cd '" + r.dir.string() + "' && '" VELDRA_BINARY "' > stdout.txt 2> stderr.txt";
-  const int raw = std::system(command.c_str());
-  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-  r.out = slurp(r.dir / "stdout.txt");
-  r.err = slurp(r.dir / "stderr.txt");
-  return r;
-}
 
 // A flat basin of 1 m layers over a bottom at 100 m: layers 2 to 5 hold
 // water (103-104 down to 100-101), the surface at 102.5 m lies half a metre
@@ -96,7 +64,7 @@ TEST(FatalEnd, UnstableSurfaceAtTheMinimumStep) {
   EXPECT_EQ(r.err, "");
   ASSERT_TRUE(fs::exists(r.dir / "vd.err"));
   EXPECT_TRUE(fs::exists(r.dir / "vd.wrn"));
-  const std::vector<std::string> e = lines_of(slurp(r.dir / "vd.err"));
+  const std::vector<std::string> e = lines_of(read_file(r.dir / "vd.err"));
   ASSERT_EQ(e.size(), 3u + 4u);  // day, iteration, heading, segments 1 (CUS - 1) to 4 (DSEG)
   EXPECT_EQ(e[0], "Unstable water surface elevation on day 1.000");
   EXPECT_EQ(e[1], ", negative surface layer thickness using minimum timestep at iteration 0");
@@ -125,7 +93,7 @@ TEST(FatalEnd, InsufficientSegmentsWhenTheLastLayersDrain) {
   EXPECT_EQ(r.out, kAbnormal);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::exists(r.dir / "vd.wrn"));
-  const std::vector<std::string> e = lines_of(slurp(r.dir / "vd.err"));
+  const std::vector<std::string> e = lines_of(read_file(r.dir / "vd.err"));
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0], "Fatal error - insufficient segments in branch 1");
   // The day of the failing step (two decimals), the new surface layer 5.

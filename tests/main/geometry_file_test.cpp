@@ -1,13 +1,9 @@
 // Geometry files: every block read into its arrays, the missing file, and
 // the refused values.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +12,7 @@
 #include "main/startup.hpp"
 #include "state/model_state.hpp"
 #include "support/input_builder.hpp"
+#include "support/program_runner.hpp"
 
 namespace veldra {
 namespace {
@@ -124,15 +121,10 @@ TEST_F(GeometryFileTest, ProgramReportsStartUpRefusalsWithStatus1) {
     c.edit(m);
     test::write_model_input(m, dir());
     if (c.remove_geometry) std::filesystem::remove(dir() / "geo_wb1.npt");
-    const std::string command = "cd '" + dir().string() + "' && '" VELDRA_BINARY
-                                "' > stdout.txt 2> stderr.txt";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(raw != -1 && WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    std::ifstream err(dir() / "stderr.txt");
-    std::stringstream text;
-    text << err.rdbuf();
-    EXPECT_EQ(text.str(), c.report);
+    const test::ProgramRun r = test::run_program(dir());
+    ASSERT_NE(r.status, -1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.report);
   }
 }
 

@@ -3,20 +3,18 @@
 // overwrite a file of the run, and files cut to empty at creation.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/fatal.hpp"
 #include "main/output_files.hpp"
 #include "state/model_state.hpp"
+#include "support/program_runner.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -153,13 +151,6 @@ TEST(OutputFileNames, OutputThatIsAFileOfTheRunIsRefusedNamingBothCards) {
   }
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A run of the program over the files of an earlier run: every output file
 // it creates starts empty.
 TEST(OutputFiles, CreatedEmptyOverWhatAnEarlierRunLeft) {
@@ -176,12 +167,10 @@ TEST(OutputFiles, CreatedEmptyOverWhatAnEarlierRunLeft) {
   {
     std::ofstream(dir / "snp_wb1.opt") << junk << "\n";
   }
-  const std::string command =
-      "cd '" + dir.string() + "' && '" VELDRA_BINARY "' > stdout.txt 2> stderr.txt";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(raw != -1 && WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file(dir / "stderr.txt");
-  const std::string listing = read_file(dir / "snp_wb1.opt");
+  const test::ProgramRun r = test::run_program(dir);
+  ASSERT_NE(r.status, -1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string listing = test::read_file(dir / "snp_wb1.opt");
   EXPECT_EQ(listing.rfind("VELDRA V3.1\n", 0), 0u);
   EXPECT_EQ(listing.find('x' + std::string("xxxxxxxx")), std::string::npos);
   EXPECT_NE(listing.find("Runtime statistics\n"), std::string::npos);

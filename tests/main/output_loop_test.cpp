@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -25,20 +24,8 @@ namespace fs = std::filesystem;
 using test::AUTO;
 using test::ModelInput;
 using test::ModelRun;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using test::lines_of;
+using test::read_file;
 
 // A still basin (no flow, no wind, uniform temperature, no surface heat):
 // every step takes the largest step of the schedule, so the steps end on

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,75 +23,32 @@
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
+
+#include "output_case.hpp"
 
 namespace veldra {
 namespace {
 
 namespace fs = std::filesystem;
 using test::BoundaryInput;
-using test::BoundaryKind;
 using test::ModelInput;
 using test::ModelRun;
+using test::lines_of;
+using test::read_file;
+using output_case::expected_dir;
+using output_case::two_branch_boundaries;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
-
-fs::path expected_dir() { return fs::path(__FILE__).parent_path() / "expected"; }
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-// One waterbody of two branches in series (4 segments each, 6 layers of
-// 1 m), 2 m^3/s of warmer water in at the head of branch 1 and out through
-// a structure at the end of branch 2; ice computed (there is none); two
-// constituents (dissolved solids, and a generic constituent printed times 2),
-// one of them in a tributary's inflow; one derived quantity selected.
+// The two branches in series, 2 m^3/s of warmer water in at the head of
+// branch 1 and out through the structure at the end of branch 2; ice
+// computed (there is none); two constituents (dissolved solids, and a
+// generic constituent printed times 2), one of them in a tributary's
+// inflow; one derived quantity selected.
 ModelInput small_case() {
-  ModelInput m = test::model_with(1, 2, 4, 6);
+  ModelInput m = output_case::two_branches_in_series();
   test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.initial_temperature = 10.0;
-  wb.cross_section.bottom_width = 20.0;
   wb.ice = test::ON;
-  for (test::BranchInput& b : m.branches) b.segment_length = 500.0;
-  test::OutletStructure s;
-  s.ktop = 2;
-  s.kbot = 5;
-  m.branches[1].structures = {s};
-  m.start_day = 1.0;
   m.end_day = 1.5;
-  m.max_steps = {3600.0};
 
   m.constituents_word = test::ON;
   m.generics.resize(1);
@@ -132,14 +88,6 @@ ModelInput small_case() {
   return m;
 }
 
-BoundaryInput small_boundaries(const ModelInput& m) {
-  BoundaryInput b = test::quiet_boundaries(m);
-  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {2.0});
-  b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {14.0});
-  b(BoundaryKind::outlet_flow, 2) = test::constant_series({0.0, 99999.0}, {2.0});
-  return b;
-}
-
 const char* const kFiles[] = {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt",
                               "tsr_1.opt",   "tsr_2.opt",   "tsr_3.opt"};
 
@@ -149,15 +97,9 @@ struct RunFiles {
 
 // Runs a model to its normal end with the clocks fixed; returns its files.
 RunFiles files_of(const char* name, const ModelInput& m, const BoundaryInput& b) {
-  ScopedEnv stamp("VELDRA_FIXED_STAMP", "2026-01-02 03:04:05.06");
-  ScopedEnv cpu("VELDRA_FIXED_CPU_SECONDS", "12.5");
+  const fs::path dir = output_case::run_with_fixed_clocks(name, m, b);
   RunFiles f;
-  ModelRun run(name, m, b);
-  run.run_to_end();
-  testing::internal::CaptureStdout();
-  run.finish();
-  testing::internal::GetCapturedStdout();
-  for (const char* file : kFiles) f.text.push_back(read_file(run.dir() / file));
+  for (const char* file : kFiles) f.text.push_back(read_file(dir / file));
   return f;
 }
 
@@ -226,12 +168,12 @@ TEST(OutputDataFiles, ListRealFormOfTheComparison) {
 
 TEST(OutputDataFiles, SmallCaseAsExpected) {
   const ModelInput m = small_case();
-  const RunFiles got = files_of("data_files_small_case", m, small_boundaries(m));
+  const RunFiles got = files_of("data_files_small_case", m, two_branch_boundaries(m));
   const bool write = std::getenv("VELDRA_WRITE_EXPECTED") != nullptr;
   for (std::size_t j = 0; j < std::size(kFiles); ++j) {
     const fs::path expected = expected_dir() / (std::string("data_files_") + kFiles[j]);
     if (write) {
-      std::ofstream(expected, std::ios::binary) << got.text[j];
+      test::write_file(expected, got.text[j]);
       continue;
     }
     EXPECT_FALSE(got.text[j].empty()) << kFiles[j];
@@ -263,7 +205,7 @@ TEST(OutputDataFiles, StationsReportTheirLayers) {
   // surface layer 4; segment 9 at layer 2 (above the surface) held to layer
   // 4; segment 11 at 50 m (below the bottom) held to its bottom layer 5.
   const ModelInput m = small_case();
-  const RunFiles got = files_of("data_files_station_layers", m, small_boundaries(m));
+  const RunFiles got = files_of("data_files_station_layers", m, two_branch_boundaries(m));
   const std::vector<std::string> sheet = lines_of(got.text[1]);
   ASSERT_GE(sheet.size(), 3u);
   const struct {
@@ -336,7 +278,7 @@ TEST(OutputDataFiles, StationOutsideEveryWaterbodyIsRefused) {
   ModelInput m = small_case();
   m.time_series.stations = {{3, 0.0}, {1, 0.0}};
   try {
-    ModelRun run("data_files_station_outside", m, small_boundaries(m));
+    ModelRun run("data_files_station_outside", m, two_branch_boundaries(m));
     FAIL() << "the start-up accepted a station on segment 1";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status(), 1);
@@ -355,7 +297,7 @@ TEST(OutputDataFiles, WritersAllocateNothingOnceRunning) {
     s->freqs = {0.0};
   m.time_series.freqs = {0.0};
   m.time_series.stations.resize(1);
-  ModelRun run("data_files_no_allocation", m, small_boundaries(m));
+  ModelRun run("data_files_no_allocation", m, two_branch_boundaries(m));
   // Warm-up: the writers' buffers and formats are set up in the first step,
   // the buffer of each file's unit grows until the file is first written
   // out (its size on disk no longer 0).

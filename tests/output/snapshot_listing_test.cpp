@@ -8,10 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +21,9 @@
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
+
+#include "output_case.hpp"
 
 namespace veldra {
 namespace {
@@ -34,101 +34,42 @@ using test::BoundaryKind;
 using test::ModelInput;
 using test::ModelRun;
 using test::StepInfo;
+using test::lines_of;
+using test::read_file;
+using output_case::expected_dir;
+using output_case::two_branch_boundaries;
 
-// Sets an environment variable for the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
-
-fs::path expected_dir() { return fs::path(__FILE__).parent_path() / "expected"; }
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-// One waterbody of two branches in series (4 segments each, 6 layers of
-// 1 m), 2 m^3/s of warmer water in at the head of branch 1 and out through a
-// structure at the end of branch 2; velocities and temperatures printed.
-// Snapshots at the first step and at the first step at or after day 1.1.
+// The two branches in series, 2 m^3/s of warmer water in at the head of
+// branch 1 and out through the structure at the end of branch 2;
+// velocities and temperatures printed. Snapshots at the first step and at
+// the first step at or after day 1.1.
 ModelInput small_case() {
-  ModelInput m = test::model_with(1, 2, 4, 6);
+  ModelInput m = output_case::two_branches_in_series();
   test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.initial_temperature = 10.0;
-  wb.cross_section.bottom_width = 20.0;
   wb.snapshot.word = test::ON;
   wb.snapshot.freqs = {0.1};
   // The balance errors are round-off: their lines are checked from their
   // layouts with chosen values below.
   wb.volume_balance = test::OFF;
   wb.heat_balance = test::OFF;
-  for (test::BranchInput& b : m.branches) b.segment_length = 500.0;
-  test::OutletStructure s;
-  s.ktop = 2;
-  s.kbot = 5;
-  m.branches[1].structures = {s};
   m.hydro[2].word = test::ON;
   m.hydro[4].word = test::ON;
-  m.start_day = 1.0;
   m.end_day = 1.125;
-  m.max_steps = {3600.0};
   return m;
 }
 
-BoundaryInput small_boundaries(const ModelInput& m) {
-  BoundaryInput b = test::quiet_boundaries(m);
-  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {2.0});
-  b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {14.0});
-  b(BoundaryKind::outlet_flow, 2) = test::constant_series({0.0, 99999.0}, {2.0});
-  return b;
-}
-
 // Runs a model to its normal end with the clocks fixed; returns its
-// snapshot listing. `hook` sees every step.
+// snapshot listing. The hooks see every step.
 std::string listing_of(const char* name, const ModelInput& m, const BoundaryInput& b,
                        test::StepHook after_hydro = {}, test::StepHook after_step = {}) {
-  ScopedEnv stamp("VELDRA_FIXED_STAMP", "2026-01-02 03:04:05.06");
-  ScopedEnv cpu("VELDRA_FIXED_CPU_SECONDS", "12.5");
-  ModelRun run(name, m, b);
-  if (after_hydro) run.after_hydrodynamics(std::move(after_hydro));
-  if (after_step) run.after_step(std::move(after_step));
-  testing::internal::CaptureStdout();
-  run.run_to_end();
-  run.finish();
-  testing::internal::GetCapturedStdout();
-  return read_file(run.dir() / "snp_wb1.opt");
+  return read_file(output_case::run_with_fixed_clocks(name, m, b, std::move(after_hydro),
+                                                      std::move(after_step)) /
+                   "snp_wb1.opt");
 }
 
 TEST(SnapshotListing, SmallCaseAsExpected) {
   const ModelInput m = small_case();
-  const std::string got = listing_of("snapshot_small_case", m, small_boundaries(m));
+  const std::string got = listing_of("snapshot_small_case", m, two_branch_boundaries(m));
   const fs::path expected = expected_dir() / "snapshot_small_case.opt";
   EXPECT_EQ(got, read_file(expected)) << "compare " << expected << " with the listing in scratch/snapshot_small_case";
 }
@@ -140,7 +81,7 @@ TEST(SnapshotListing, TimeBlockOfTheFirstStep) {
   int steps = 0;
   double dlthead = 0.0, dltav = 0.0;
   int kloc = -1, iloc = -1;
-  const std::string got = listing_of("snapshot_time_block", m, small_boundaries(m), {},
+  const std::string got = listing_of("snapshot_time_block", m, two_branch_boundaries(m), {},
                                      [&](const StepInfo&) {
                                        if (++steps != 1) return;
                                        dlthead = DLTHEAD;
@@ -320,7 +261,7 @@ TEST(SnapshotListing, ConstituentPagesAndTables) {
   gen.initial = 5.0;
   gen.multiplier = 2.0;
   m.waterbodies[0].mass_balance = test::ON;
-  const std::vector<std::string> lines = lines_of(listing_of("snapshot_constituents", m, small_boundaries(m)));
+  const std::vector<std::string> lines = lines_of(listing_of("snapshot_constituents", m, two_branch_boundaries(m)));
   auto find = [&](const std::string& text, std::size_t from = 0) {
     for (std::size_t j = from; j < lines.size(); ++j)
       if (lines[j] == text) return j;
