@@ -165,59 +165,69 @@ struct FactorColumns {
   Col<double> linuw, lindn, qcl, qcm, qcr, qsl, qsm, qsr;
 };
 
-FactorColumns horizontal_factors(int i, int d) {
-  return {column(HLINUW, i, d),   column(HLINDN, i, d),   column(HQCURVL, i, d),
-          column(HQCURVM, i, d),  column(HQCURVR, i, d),  column(HQSLOPEL, i, d),
-          column(HQSLOPEM, i, d), column(HQSLOPER, i, d)};
+// The coefficient tables of one kind of face, indexed (k, j2, j3): the horizontal
+// ones H*(k, i, d) and the vertical ones V*(k, d, w).
+struct FaceTables {
+  Array<double, 3>* linuw;
+  Array<double, 3>* lindn;
+  Array<double, 3>* dxcsq;
+  Array<double, 3>* den[3];
+  Array<double, 3>* grd[3];
+  Array<double, 3>* qcurv[3];
+  Array<double, 3>* qslope[3];
+};
+
+const FaceTables kHorizontalTables{&HLINUW,
+                                   &HLINDN,
+                                   &HDXCSQ,
+                                   {&HDENL, &HDENM, &HDENR},
+                                   {&HGRDL, &HGRDM, &HGRDR},
+                                   {&HQCURVL, &HQCURVM, &HQCURVR},
+                                   {&HQSLOPEL, &HQSLOPEM, &HQSLOPER}};
+const FaceTables kVerticalTables{&VLINUW,
+                                 &VLINDN,
+                                 &VDZCSQ,
+                                 {&VDENL, &VDENM, &VDENR},
+                                 {&VGRDL, &VGRDM, &VGRDR},
+                                 {&VQCURVL, &VQCURVM, &VQCURVR},
+                                 {&VQSLOPEL, &VQSLOPEM, &VQSLOPER}};
+
+FactorColumns factor_columns(const FaceTables& t, int j2, int j3) {
+  return {column(*t.linuw, j2, j3),     column(*t.lindn, j2, j3),
+          column(*t.qcurv[0], j2, j3),  column(*t.qcurv[1], j2, j3),
+          column(*t.qcurv[2], j2, j3),  column(*t.qslope[0], j2, j3),
+          column(*t.qslope[1], j2, j3), column(*t.qslope[2], j2, j3)};
 }
 
-FactorColumns vertical_factors(int d, int w) {
-  return {column(VLINUW, d, w),   column(VLINDN, d, w),   column(VQCURVL, d, w),
-          column(VQCURVM, d, w),  column(VQCURVR, d, w),  column(VQSLOPEL, d, w),
-          column(VQSLOPEM, d, w), column(VQSLOPER, d, w)};
+FactorColumns horizontal_factors(int i, int d) { return factor_columns(kHorizontalTables, i, d); }
+
+FactorColumns vertical_factors(int d, int w) { return factor_columns(kVerticalTables, d, w); }
+
+// The coefficients of face (k, j2, j3) and their pre-divided forms into the tables.
+void store_face(const FaceTables& t, int k, int j2, int j3, const FaceCoefficients& f) {
+  (*t.linuw)(k, j2, j3) = f.linuw;
+  (*t.lindn)(k, j2, j3) = f.lindn;
+  (*t.dxcsq)(k, j2, j3) = f.dxcsq;
+  const FaceFactors q = face_factors(f);
+  for (int c = 0; c < 3; ++c) {
+    (*t.den[c])(k, j2, j3) = f.den[c];
+    (*t.grd[c])(k, j2, j3) = f.grd[c];
+    (*t.qcurv[c])(k, j2, j3) = q.qcurv[c];
+    (*t.qslope[c])(k, j2, j3) = q.qslope[c];
+  }
 }
 
 void store_horizontal(int k, int i, int d, const FaceCoefficients& f) {
-  HLINUW(k, i, d) = f.linuw;
-  HLINDN(k, i, d) = f.lindn;
-  HDXCSQ(k, i, d) = f.dxcsq;
-  HDENL(k, i, d) = f.den[0];
-  HDENM(k, i, d) = f.den[1];
-  HDENR(k, i, d) = f.den[2];
-  HGRDL(k, i, d) = f.grd[0];
-  HGRDM(k, i, d) = f.grd[1];
-  HGRDR(k, i, d) = f.grd[2];
+  store_face(kHorizontalTables, k, i, d, f);
   // Diffusive gradient weights: the slope at the face per unit DXCELL.
   const double dx = f.dzface;
   HDIFL(k, i, d) = f.den[0] != 0.0 && dx > 0.0 ? f.grd[0] / (f.den[0] * dx) : 0.0;
   HDIFM(k, i, d) = f.den[1] != 0.0 && dx > 0.0 ? f.grd[1] / (f.den[1] * dx) : 0.0;
   HDIFR(k, i, d) = f.den[2] != 0.0 && dx > 0.0 ? f.grd[2] / (f.den[2] * dx) : 0.0;
-  const FaceFactors q = face_factors(f);
-  HQCURVL(k, i, d) = q.qcurv[0];
-  HQCURVM(k, i, d) = q.qcurv[1];
-  HQCURVR(k, i, d) = q.qcurv[2];
-  HQSLOPEL(k, i, d) = q.qslope[0];
-  HQSLOPEM(k, i, d) = q.qslope[1];
-  HQSLOPER(k, i, d) = q.qslope[2];
 }
 
 void store_vertical(int k, int d, int w, const FaceCoefficients& f) {
-  VLINUW(k, d, w) = f.linuw;
-  VLINDN(k, d, w) = f.lindn;
-  VDZCSQ(k, d, w) = f.dxcsq;
-  VDENL(k, d, w) = f.den[0];
-  VDENM(k, d, w) = f.den[1];
-  VDENR(k, d, w) = f.den[2];
-  VGRDL(k, d, w) = f.grd[0];
-  VGRDM(k, d, w) = f.grd[1];
-  VGRDR(k, d, w) = f.grd[2];
-  const FaceFactors q = face_factors(f);
-  VQCURVL(k, d, w) = q.qcurv[0];
-  VQCURVM(k, d, w) = q.qcurv[1];
-  VQCURVR(k, d, w) = q.qcurv[2];
-  VQSLOPEL(k, d, w) = q.qslope[0];
-  VQSLOPEM(k, d, w) = q.qslope[1];
-  VQSLOPER(k, d, w) = q.qslope[2];
+  store_face(kVerticalTables, k, d, w, f);
 }
 
 }  // namespace
