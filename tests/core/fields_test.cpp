@@ -3,48 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <vector>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "core/fatal.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch_dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(::testing::TempDir()) /
-                 ("veldra_fields_" + std::string(info->test_suite_name()) + "_" + info->name() +
-                  "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-template <class F>
-std::pair<int, std::string> fatal_of(F&& f) {
-  try {
-    f();
-  } catch (const FatalError& e) {
-    return {e.status(), std::string(e.report())};
-  }
-  return {-1, ""};
-}
+using test::fatal_of;
 
 // A unit on a file holding `text`, in its own table and directory.
 struct InputFile {
-  fs::path dir = scratch_dir();
+  fs::path dir = test::test_scratch_directory("fields");
   std::string name = (dir / "vd_con.npt").string();
   UnitTable table;
   Unit* u = nullptr;
   explicit InputFile(const std::string& text, int number = kControlFileUnit) {
-    std::ofstream(name, std::ios::binary) << text;
+    test::write_file(name, text);
     u = &table.open(number, name, OpenMode::read, OpenStatus::old);
   }
   std::string where(int line) const {

@@ -2,47 +2,22 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core/fatal.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch_dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(::testing::TempDir()) /
-                 ("veldra_platform_" + std::string(info->name()) + "_" +
-                  std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-template <class F>
-std::pair<int, std::string> fatal_of(F&& f) {
-  try {
-    f();
-  } catch (const FatalError& e) {
-    return {e.status(), std::string(e.report())};
-  }
-  return {-1, ""};
-}
-
-// Sets an environment variable for the scope of a test.
-struct ScopedEnv {
-  std::string name;
-  ScopedEnv(const char* n, const char* value) : name(n) { setenv(n, value, 1); }
-  ~ScopedEnv() { unsetenv(name.c_str()); }
-};
+using test::ScopedEnv;
+using test::fatal_of;
 
 TEST(Platform, FixedCpuSeconds) {
   {
@@ -107,7 +82,7 @@ TEST(Platform, FixedLocalStamp) {
 }
 
 TEST(Platform, DeleteAndTruncateFiles) {
-  fs::path dir = scratch_dir();
+  fs::path dir = test::test_scratch_directory("platform");
   std::string name = (dir / "vd.wrn").string();
   std::ofstream(name) << "0123456789";
   truncate_file(name, 4);

@@ -5,52 +5,23 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/fatal.hpp"
 #include "core/platform.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::fatal_of;
+using test::read_file;
+using test::write_file;
+
 // A fresh scratch directory for the running test.
-fs::path scratch_dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(::testing::TempDir()) /
-                 ("veldra_units_" + std::string(info->test_suite_name()) + "_" + info->name() +
-                  "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-// Runs f and returns the FatalError it throws (status -1 when none).
-template <class F>
-std::pair<int, std::string> fatal_of(F&& f) {
-  try {
-    f();
-  } catch (const FatalError& e) {
-    return {e.status(), std::string(e.report())};
-  }
-  return {-1, ""};
-}
+fs::path scratch_dir() { return test::test_scratch_directory("units"); }
 
 TEST(Units, WriteAndReadBackLinesWithCrAndUnendedLastLine) {
   fs::path dir = scratch_dir();
@@ -62,7 +33,7 @@ TEST(Units, WriteAndReadBackLinesWithCrAndUnendedLastLine) {
   w.write("last");
   EXPECT_EQ(w.line(), 3);
   t.close(40);
-  EXPECT_EQ(slurp(name), "first\nsecond\r\n\nlast");
+  EXPECT_EQ(read_file(name), "first\nsecond\r\n\nlast");
 
   Unit& r = t.open(40, name, OpenMode::read, OpenStatus::old);
   EXPECT_EQ(&r, &w);  // a unit number keeps its object
@@ -83,7 +54,7 @@ TEST(Units, WriteAndReadBackLinesWithCrAndUnendedLastLine) {
 TEST(Units, EndOfFileNamesCardAndItemOfTheContext) {
   fs::path dir = scratch_dir();
   std::string name = (dir / "vd_con.npt").string();
-  spit(name, "h1\nh2\n");
+  write_file(name, "h1\nh2\n");
   UnitTable t;
   Unit& u = t.open(kControlFileUnit, name, OpenMode::read, OpenStatus::old);
   {
@@ -141,7 +112,7 @@ TEST(Units, OpenStatusRules) {
     std::string name = c.exists ? there : missing;
     fs::remove(there);
     fs::remove(missing);
-    spit(there, "old 1\nold 2\n");
+    write_file(there, "old 1\nold 2\n");
     UnitTable t;
     auto [status, report] = fatal_of([&] {
       Unit& u = t.open(41, name, c.mode, c.status);
@@ -157,7 +128,7 @@ TEST(Units, OpenStatusRules) {
     if (c.report.empty()) {
       EXPECT_EQ(status, -1) << report;
       if (c.mode != OpenMode::read) {
-        EXPECT_EQ(slurp(name), c.contents);
+        EXPECT_EQ(read_file(name), c.contents);
       }
     } else {
       EXPECT_EQ(status, 1);
@@ -175,9 +146,9 @@ TEST(Units, NameIsTrimmedAndReopeningAUnitClosesItsFile) {
   EXPECT_EQ(u.name(), a);
   u.write("in a\n");
   t.open(42, b, OpenMode::write, OpenStatus::unknown).write("in b\n");
-  EXPECT_EQ(slurp(a), "in a\n");  // flushed by the reopening
+  EXPECT_EQ(read_file(a), "in a\n");  // flushed by the reopening
   t.close_all();
-  EXPECT_EQ(slurp(b), "in b\n");
+  EXPECT_EQ(read_file(b), "in b\n");
   EXPECT_FALSE(t.is_open(42));
 
   auto [status, report] = fatal_of([&] { t.get(42); });
@@ -191,20 +162,20 @@ TEST(Units, NameIsTrimmedAndReopeningAUnitClosesItsFile) {
 TEST(Units, AppendEndsAnUnendedLastLine) {
   fs::path dir = scratch_dir();
   std::string name = (dir / "log.opt").string();
-  spit(name, "one\ntwo");
+  write_file(name, "one\ntwo");
   UnitTable t;
   Unit& u = t.open(44, name, OpenMode::append, OpenStatus::unknown);
   EXPECT_EQ(u.line(), 2);
   u.write("three\n");
   EXPECT_EQ(u.line(), 3);
   t.close(44);
-  EXPECT_EQ(slurp(name), "one\ntwo\nthree\n");
+  EXPECT_EQ(read_file(name), "one\ntwo\nthree\n");
 }
 
 TEST(Units, BackspaceStepsBackOneLine) {
   fs::path dir = scratch_dir();
   std::string name = (dir / "b.npt").string();
-  spit(name, "l1\r\nl2\n\nl4");
+  write_file(name, "l1\r\nl2\n\nl4");
   UnitTable t;
   Unit& u = t.open(45, name, OpenMode::read, OpenStatus::old);
   u.backspace();  // at the start: no effect
@@ -234,7 +205,7 @@ TEST(Units, WriteAfterReadingCutsTheFile) {
   // record to drop, step back over it and write on from there.
   fs::path dir = scratch_dir();
   std::string name = (dir / "spr.opt").string();
-  spit(name, "head\nday 1\nday 2\nday 3\nday 4\n");
+  write_file(name, "head\nday 1\nday 2\nday 3\nday 4\n");
   UnitTable t;
   Unit& u = t.open(46, name, OpenMode::append, OpenStatus::unknown);
   u.rewind();
@@ -247,7 +218,7 @@ TEST(Units, WriteAfterReadingCutsTheFile) {
   u.write("day 3 again\n");
   EXPECT_EQ(u.line(), 4);
   t.close(46);
-  EXPECT_EQ(slurp(name), "head\nday 1\nday 2\nday 3 again\n");
+  EXPECT_EQ(read_file(name), "head\nday 1\nday 2\nday 3 again\n");
 
   // Reading to the end leaves everything in place.
   Unit& v = t.open(46, name, OpenMode::append, OpenStatus::unknown);
@@ -258,7 +229,7 @@ TEST(Units, WriteAfterReadingCutsTheFile) {
   EXPECT_EQ(v.line(), 5);
   v.write("day 5\n");
   t.close(46);
-  EXPECT_EQ(slurp(name), "head\nday 1\nday 2\nday 3 again\nday 4\nday 5\n");
+  EXPECT_EQ(read_file(name), "head\nday 1\nday 2\nday 3 again\nday 4\nday 5\n");
 }
 
 TEST(Units, LargeOutputsGoThroughWriteAndReadBack) {
@@ -333,7 +304,7 @@ TEST(Units, InputUnitsHoldNoDescriptor) {
   // Input files are read whole at the open, so many may be open at once.
   fs::path dir = scratch_dir();
   std::string name = (dir / "in.npt").string();
-  spit(name, "x\n");
+  write_file(name, "x\n");
   UnitTable t;
   for (int n = 40; n < 1040; ++n) t.open(n, name, OpenMode::read, OpenStatus::old);
   EXPECT_EQ(t.get(1039).read_line(), "x");
@@ -373,7 +344,7 @@ TEST(Units, ConsoleIsUnitSixThroughTheSameWriteCalls) {
 TEST(Units, EveryReadChecksForAnInterrupt) {
   fs::path dir = scratch_dir();
   std::string name = (dir / "in.npt").string();
-  spit(name, "a\nb\n");
+  write_file(name, "a\nb\n");
   UnitTable t;
   Unit& u = t.open(50, name, OpenMode::read, OpenStatus::old);
   detail::interrupt_signal = SIGINT;
@@ -393,7 +364,7 @@ TEST(Units, GlobalTableFreeFunctions) {
   EXPECT_EQ(unit(60).name(), name);
   close_unit(60);
   EXPECT_FALSE(unit_open(60));
-  EXPECT_EQ(slurp(name), "g\n");
+  EXPECT_EQ(read_file(name), "g\n");
   EXPECT_EQ(&console(), &unit(kConsoleUnit));
   close_all_units();
 }

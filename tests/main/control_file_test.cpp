@@ -3,7 +3,6 @@
 // with the description; cut files, unreadable fields and refused values end
 // with a fatal report naming unit, file, line, card and item.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "state/model_state.hpp"
 #include "state/storage.hpp"
 #include "support/input_builder.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra::test {
 namespace {
@@ -48,10 +48,7 @@ class ControlFile : public ::testing::Test {
   // Saves f as "vd_con.npt" in a fresh directory and works there.
   void enter(const InputFile& f, const std::string& tag) {
     fs::current_path(home_);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = scratch_directory(std::string("veldra_control_file_") + info->name() + "_" +
-                                         tag + "_" + std::to_string(::getpid()),
-                                     fs::path(::testing::TempDir()));
+    fs::path dir = test_scratch_directory("control_file", tag);
     dirs_.push_back(dir);
     f.save(dir / "vd_con.npt");
     fs::current_path(dir);

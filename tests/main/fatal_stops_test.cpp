@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/fatal.hpp"
@@ -13,16 +11,12 @@
 #include "main/control_input_fixture.hpp"
 #include "state/model_state.hpp"
 #include "state/storage.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 class FatalStopTest : public testing_support::ScratchDirTest {
  protected:
@@ -68,12 +62,12 @@ TEST_F(FatalStopTest, InsufficientSegments) {
   run_stop([] { insufficient_segments_stop(); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Abnormal termination - see the file vd.err for more information\n");
-  EXPECT_EQ(slurp("vd.err"),
+  EXPECT_EQ(read_file("vd.err"),
             "Fatal error - insufficient segments in branch 7\n"
             "Julian day = 45.50 water surface layer = 3\n"
             "Minimum water surface located at segment 12 with a bottom layer at 9\n");
   EXPECT_TRUE(std::filesystem::exists("vd.wrn"));
-  EXPECT_EQ(slurp("vd.wrn"), "");
+  EXPECT_EQ(read_file("vd.wrn"), "");
 }
 
 TEST_F(FatalStopTest, AbnormalTermination) {
@@ -83,8 +77,8 @@ TEST_F(FatalStopTest, AbnormalTermination) {
   run_stop([] { abnormal_termination_stop(); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Abnormal termination - see the file vd.err for more information\n");
-  EXPECT_EQ(slurp("vd.err"), "Unstable water surface elevation on day 3.000\n");
-  EXPECT_EQ(slurp("vd.wrn"), "a warning\n");
+  EXPECT_EQ(read_file("vd.err"), "Unstable water surface elevation on day 3.000\n");
+  EXPECT_EQ(read_file("vd.wrn"), "a warning\n");
 }
 
 TEST_F(FatalStopTest, WithdrawalGroupWithoutWithdrawal) {
@@ -97,9 +91,9 @@ TEST_F(FatalStopTest, WithdrawalGroupWithoutWithdrawal) {
             " ***** ERROR *****\n"
             " ***** At least one withdrawal must be assigned to each withdrawal group. *****\n");
   EXPECT_TRUE(std::filesystem::exists("vd.err"));
-  EXPECT_EQ(slurp("vd.err"), "");
+  EXPECT_EQ(read_file("vd.err"), "");
   EXPECT_TRUE(std::filesystem::exists("vd.wrn"));
-  EXPECT_EQ(slurp("vd.wrn"), "");
+  EXPECT_EQ(read_file("vd.wrn"), "");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "state/model_state.hpp"
 #include "state/storage.hpp"
 #include "support/input_builder.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra::testing_support {
 
@@ -69,13 +69,7 @@ class InitialStateTest : public ::testing::Test {
   // Writes the model's files into a fresh directory and works there.
   void enter(const test::ModelInput& m) {
     std::filesystem::current_path(home_);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("veldra_init_") + info->test_suite_name() + "_" +
-                       info->name() + "_" + std::to_string(dirs_.size()) + "_" +
-                       std::to_string(::getpid());
-    for (char& c : name)
-      if (c == '/') c = '_';
-    const auto dir = test::scratch_directory(name, std::filesystem::path(::testing::TempDir()));
+    const auto dir = test::test_scratch_directory("init", std::to_string(dirs_.size()));
     dirs_.push_back(dir);
     test::write_model_input(m, dir);
     std::filesystem::current_path(dir);

@@ -1,14 +1,13 @@
 // Initial state: the error and warning files, the zeroing on a fresh run and
 // on a restart, the run clock and schedules, the flux names and the rate
 // conversion, the constituent switches and lists, and the run stamp.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/platform.hpp"
 #include "initial_state_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -19,23 +18,8 @@ using testing_support::run_initial_state_stages;
 using testing_support::run_late_stages;
 using test::AUTO;
 using test::ModelInput;
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Sets an environment variable for the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-  ~ScopedEnv() { ::unsetenv(name_); }
-
- private:
-  const char* name_;
-};
+using test::ScopedEnv;
+using test::read_file;
 
 TEST_F(InitialStateTest, ErrorAndWarningFilesAreCutToEmptyOnEveryRun) {
   enter(ModelInput{});
@@ -50,8 +34,8 @@ TEST_F(InitialStateTest, ErrorAndWarningFilesAreCutToEmptyOnEveryRun) {
   EXPECT_EQ(WRNUNIT, 32);
   unit(WRNUNIT).write_line("new");
   close_all_units();
-  EXPECT_EQ(slurp(dir() / "vd.err"), "");
-  EXPECT_EQ(slurp(dir() / "vd.wrn"), "new\n");
+  EXPECT_EQ(read_file(dir() / "vd.err"), "");
+  EXPECT_EQ(read_file(dir() / "vd.wrn"), "new\n");
 }
 
 TEST_F(InitialStateTest, FreshRunClockAndSchedules) {

@@ -8,9 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +18,14 @@
 #include "state/model_state.hpp"
 #include "support/grid_fixture.hpp"
 #include "support/input_builder.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 constexpr int kSnapUnit = 60;
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 // Sum over the active cells of branch 1 of f(k, i) times the cell volume.
 double branch_sum(const std::function<double(int, int)>& f) {
@@ -149,11 +143,11 @@ class LayerAdjustmentTest : public ::testing::Test {
 
   std::string snapshot() {
     close_unit(kSnapUnit);
-    return slurp("snp.opt");
+    return read_file("snp.opt");
   }
   std::string warnings() {
     close_unit(WRNUNIT);
-    return slurp("vd.wrn");
+    return read_file("vd.wrn");
   }
 
  private:
@@ -490,11 +484,11 @@ TEST_F(LayerAdjustmentTest, BranchLeftWithOneSegmentStops) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Abnormal termination - see the file vd.err for more information\n");
   close_all_units();
-  EXPECT_EQ(slurp("vd.err"),
+  EXPECT_EQ(read_file("vd.err"),
             "Fatal error - insufficient segments in branch 1\n"
             "Julian day = 3.25 water surface layer = 5\n"
             "Minimum water surface located at segment 3 with a bottom layer at 5\n");
-  EXPECT_EQ(slurp("snp.opt"), "");
+  EXPECT_EQ(read_file("snp.opt"), "");
 }
 
 }  // namespace

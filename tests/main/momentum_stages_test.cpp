@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/grid_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -346,10 +346,7 @@ TEST_F(MomentumStagesTest, SingleSegmentBranchCountsItsInflowOnce) {
 // A downstream head boundary whose level lies below the bottom of the surface layer: the
 // terms stay finite, one warning per branch goes to the warning file, and the run goes on.
 TEST_F(MomentumStagesTest, HeadBoundaryBelowTheSurfaceLayerIsLimitedAndWarnedOnce) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / "momentum_thin_head_boundary";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = test::test_scratch_directory("momentum");
   const std::string wrn = (dir / "vd.wrn").string();
   open_unit(WRNUNIT, wrn, OpenMode::write, OpenStatus::replace);
   WARNED = false;
@@ -384,9 +381,7 @@ TEST_F(MomentumStagesTest, HeadBoundaryBelowTheSurfaceLayerIsLimitedAndWarnedOnc
   EXPECT_TRUE(WARNED);
   close_unit(WRNUNIT);
 
-  std::ifstream in(wrn);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = test::lines_of(test::read_file(wrn));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "Water level imposed at segment 6 of branch 1 lies below the bottom of the surface "

@@ -4,25 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 #include "support/sample_reservoir.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 // examples/reservoir/ of the source tree, found from this file's own path.
 fs::path sample_directory() {
@@ -40,7 +34,7 @@ TEST(SampleReservoir, CommittedFilesAreTheGeneratorOutput) {
   for (const auto& e : fs::directory_iterator(dir)) {
     ++files;
     const std::string name = e.path().filename().string();
-    EXPECT_EQ(slurp(e.path()), slurp(committed / name))
+    EXPECT_EQ(read_file(e.path()), read_file(committed / name))
         << name << " differs from the generator's output: run make_sample examples/reservoir";
   }
   EXPECT_GE(files, 10);

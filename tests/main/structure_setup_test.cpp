@@ -3,20 +3,20 @@
 // builder.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/fatal.hpp"
 #include "state/model_state.hpp"
 #include "support/input_builder.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 using test::ModelInput;
 using test::ModelRun;
+using test::read_file;
 
 constexpr const char* kDown = "    DOWN";
 constexpr const char* kUp = "      UP";
@@ -55,13 +55,6 @@ ModelInput small_model() {
   m.waterbodies[0].layer_height = 1.0;
   m.waterbodies[0].water_surface = 105.5;
   return m;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(StartupRefusals, LookupsLayersAndActiveSegments) {
@@ -132,7 +125,7 @@ TEST(StartupRefusals, LookupsLayersAndActiveSegments) {
       ADD_FAILURE() << "the start-up ended normally";
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status(), c.status);
-      const std::string text = c.status == 1 ? std::string(e.report()) : slurp(dir / "vd.err");
+      const std::string text = c.status == 1 ? std::string(e.report()) : read_file(dir / "vd.err");
       EXPECT_EQ(text.substr(0, std::string(c.report).size()), c.report) << text;
     }
   }

@@ -6,8 +6,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include "core/units.hpp"
 #include "main/branch_network_fixture.hpp"
 #include "state/model_state.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra::test {
 
@@ -81,9 +80,7 @@ inline void set_step_references(double max_step, double fraction) {
 class ScratchFiles {
  public:
   explicit ScratchFiles(const std::string& name) {
-    dir_ = std::filesystem::path(::testing::TempDir()) / ("veldra_surf_" + name);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = test_scratch_directory("surf", name);
     open_unit(WRNUNIT, (dir_ / "vd.wrn").string(), OpenMode::write, OpenStatus::unknown);
     open_unit(ERRUNIT, (dir_ / "vd.err").string(), OpenMode::write, OpenStatus::unknown);
   }
@@ -99,10 +96,7 @@ class ScratchFiles {
   std::string read(const std::string& file) const {
     unit(WRNUNIT).flush();
     unit(ERRUNIT).flush();
-    std::ifstream in(dir_ / file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file(dir_ / file);
   }
 
  private:
