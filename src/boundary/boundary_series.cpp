@@ -571,12 +571,19 @@ inline void advance_file(double& nextday, double* lastday, double& next_read, Co
   next_read = std::min(next_read, nextday);
 }
 
+// A file of one value a record: the record in force becomes the value and
+// its last value.
+inline void advance_scalar(double& nextday, double& lastday, double& next_read, int unit,
+                           double& next, double& value, double& last) {
+  advance_file(
+      nextday, &lastday, next_read, [&] { value = last = next; },
+      [&] { read_scalar(unit, nextday, next); });
+}
+
 void advance_head(int b, const HeadFiles& h, double& next_read) {
   const int nval = h.nval(b);
-  advance_file(
-      h.elevation_nextday(b), &h.elevation_lastday(b), next_read,
-      [&] { h.elevation(b) = h.elevation_last(b) = h.elevation_next(b); },
-      [&] { read_scalar(h.elevation_unit(b), h.elevation_nextday(b), h.elevation_next(b)); });
+  advance_scalar(h.elevation_nextday(b), h.elevation_lastday(b), next_read, h.elevation_unit(b),
+                 h.elevation_next(b), h.elevation(b), h.elevation_last(b));
   advance_file(
       h.temperature_nextday(b), &h.temperature_lastday(b), next_read,
       [&] {
@@ -613,6 +620,16 @@ inline void take_listed(const Array<int, 2>& list, const Array<int, 1>& count, i
     current(n, item) = next(n, item);
     if (last != nullptr) (*last)(n, item) = next(n, item);
   }
+}
+
+// A file of the listed concentrations of one item a record (take_listed).
+inline void advance_listed(double& nextday, double& lastday, double& next_read, int unit,
+                           const Array<int, 2>& list, const Array<int, 1>& count, int item,
+                           const Array<double, 2>& current, const Array<double, 2>* last,
+                           const Array<double, 2>& next) {
+  advance_file(
+      nextday, &lastday, next_read, [&] { take_listed(list, count, item, current, last, next); },
+      [&] { read_listed(unit, nextday, list, count, item, next); });
 }
 
 // The input-off switches of the waterbodies.
@@ -749,10 +766,8 @@ void advance_boundary_series(double& NXTREAD) {
         },
         [w] { read_meteo(w, METEONEXTDAY(w)); });
     if (WBCON(w))
-      advance_file(
-          WBCNEXTDAY(w), &WBCLASTDAY(w), next_read,
-          [w] { EXTWATER(w) = WBCLAST(w) = WBCNEXT(w); },
-          [w] { read_scalar(WBCUNIT(w), WBCNEXTDAY(w), WBCNEXT(w)); });
+      advance_scalar(WBCNEXTDAY(w), WBCLASTDAY(w), next_read, WBCUNIT(w), WBCNEXT(w), EXTWATER(w),
+                     WBCLAST(w));
   }
 
   if (NWDRAW > 0) {
@@ -772,17 +787,13 @@ void advance_boundary_series(double& NXTREAD) {
 
   if (ANYTRIB) {
     for (int t = 1; t <= NTRIB; ++t) {
-      advance_file(
-          QTRNEXTDAY(t), &QTRLASTDAY(t), next_read, [t] { QTR(t) = QTRLAST(t) = QTRNEXT(t); },
-          [t] { read_scalar(QTRUNIT(t), QTRNEXTDAY(t), QTRNEXT(t)); });
-      advance_file(
-          TTRNEXTDAY(t), &TTRLASTDAY(t), next_read, [t] { TTR(t) = TTRLAST(t) = TTRNEXT(t); },
-          [t] { read_scalar(TTRUNIT(t), TTRNEXTDAY(t), TTRNEXT(t)); });
+      advance_scalar(QTRNEXTDAY(t), QTRLASTDAY(t), next_read, QTRUNIT(t), QTRNEXT(t), QTR(t),
+                     QTRLAST(t));
+      advance_scalar(TTRNEXTDAY(t), TTRLASTDAY(t), next_read, TTRUNIT(t), TTRNEXT(t), TTR(t),
+                     TTRLAST(t));
       if (CTROPEN(t))
-        advance_file(
-            CTRNEXTDAY(t), &CTRLASTDAY(t), next_read,
-            [t] { take_listed(CTRSW, CTRNCON, t, CTR, &CTRLAST, CTRNEXT); },
-            [t] { read_listed(CTRUNIT(t), CTRNEXTDAY(t), CTRSW, CTRNCON, t, CTRNEXT); });
+        advance_listed(CTRNEXTDAY(t), CTRLASTDAY(t), next_read, CTRUNIT(t), CTRSW, CTRNCON, t, CTR,
+                       &CTRLAST, CTRNEXT);
     }
   }
 
@@ -791,19 +802,13 @@ void advance_boundary_series(double& NXTREAD) {
   for (int w = 1; w <= NWBOD; ++w) {
     for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
       if (QINON(b) && !UPINTERNAL(b)) {
-        advance_file(
-            QINNEXTDAY(b), &QINLASTDAY(b), next_read,
-            [b] { QINREAD(b) = QINLAST(b) = QINNEXT(b); },
-            [b] { read_scalar(QINUNIT(b), QINNEXTDAY(b), QINNEXT(b)); });
-        advance_file(
-            TINNEXTDAY(b), &TINLASTDAY(b), next_read,
-            [b] { TINREAD(b) = TINLAST(b) = TINNEXT(b); },
-            [b] { read_scalar(TINUNIT(b), TINNEXTDAY(b), TINNEXT(b)); });
+        advance_scalar(QINNEXTDAY(b), QINLASTDAY(b), next_read, QINUNIT(b), QINNEXT(b), QINREAD(b),
+                       QINLAST(b));
+        advance_scalar(TINNEXTDAY(b), TINLASTDAY(b), next_read, TINUNIT(b), TINNEXT(b), TINREAD(b),
+                       TINLAST(b));
         if (CINOPEN(b))
-          advance_file(
-              CINNEXTDAY(b), &CINLASTDAY(b), next_read,
-              [b] { take_listed(CINSW, CINNCON, b, CINREAD, &CINLAST, CINNEXT); },
-              [b] { read_listed(CINUNIT(b), CINNEXTDAY(b), CINSW, CINNCON, b, CINNEXT); });
+          advance_listed(CINNEXTDAY(b), CINLASTDAY(b), next_read, CINUNIT(b), CINSW, CINNCON, b,
+                         CINREAD, &CINLAST, CINNEXT);
       }
       if (STRON(b) && NSTRBR(b) > 0)
         advance_file(
@@ -813,19 +818,13 @@ void advance_boundary_series(double& NXTREAD) {
             },
             [b] { read_outlet(b, QSTRNEXTDAY(b)); });
       if (DTRON(b)) {
-        advance_file(
-            QDTRNEXTDAY(b), &QDTRLASTDAY(b), next_read,
-            [b] { QDTR(b) = QDTRLAST(b) = QDTRNEXT(b); },
-            [b] { read_scalar(QDTRUNIT(b), QDTRNEXTDAY(b), QDTRNEXT(b)); });
-        advance_file(
-            TDTRNEXTDAY(b), &TDTRLASTDAY(b), next_read,
-            [b] { TDTR(b) = TDTRLAST(b) = TDTRNEXT(b); },
-            [b] { read_scalar(TDTRUNIT(b), TDTRNEXTDAY(b), TDTRNEXT(b)); });
+        advance_scalar(QDTRNEXTDAY(b), QDTRLASTDAY(b), next_read, QDTRUNIT(b), QDTRNEXT(b), QDTR(b),
+                       QDTRLAST(b));
+        advance_scalar(TDTRNEXTDAY(b), TDTRLASTDAY(b), next_read, TDTRUNIT(b), TDTRNEXT(b), TDTR(b),
+                       TDTRLAST(b));
         if (CDTOPEN(b))
-          advance_file(
-              CDTNEXTDAY(b), &CDTLASTDAY(b), next_read,
-              [b] { take_listed(CDTSW, CDTNCON, b, CDT, &CDTLAST, CDTNEXT); },
-              [b] { read_listed(CDTUNIT(b), CDTNEXTDAY(b), CDTSW, CDTNCON, b, CDTNEXT); });
+          advance_listed(CDTNEXTDAY(b), CDTLASTDAY(b), next_read, CDTUNIT(b), CDTSW, CDTNCON, b,
+                         CDT, &CDTLAST, CDTNEXT);
       }
       if (PRECIPON(w)) {
         advance_file(
@@ -835,10 +834,8 @@ void advance_boundary_series(double& NXTREAD) {
             PRTNEXTDAY(b), &PRTLASTDAY(b), next_read, [b] { PRTEMP(b) = PRTNEXT(b); },
             [b] { read_scalar(PRTUNIT(b), PRTNEXTDAY(b), PRTNEXT(b)); });
         if (PRCOPEN(b))
-          advance_file(
-              PRCNEXTDAY(b), &PRCLASTDAY(b), next_read,
-              [b] { take_listed(CPRSW, PRCNCON, b, PRCONC, nullptr, PRCNEXT); },
-              [b] { read_listed(PRCUNIT(b), PRCNEXTDAY(b), CPRSW, PRCNCON, b, PRCNEXT); });
+          advance_listed(PRCNEXTDAY(b), PRCLASTDAY(b), next_read, PRCUNIT(b), CPRSW, PRCNCON, b,
+                         PRCONC, nullptr, PRCNEXT);
       }
       if (UHEADEXT(b)) advance_head(b, up, next_read);
       if (DHEADEXT(b)) advance_head(b, down, next_read);
