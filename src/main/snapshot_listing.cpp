@@ -32,12 +32,6 @@ Listing& work() {
   return l;
 }
 
-// Whole part of a real (truncated toward zero), held inside the 64-bit range.
-std::int64_t whole(double x) {
-  if (!(std::fabs(x) < 9.0e18)) return x > 0.0 ? INT64_MAX : (x < 0.0 ? INT64_MIN : 0);
-  return static_cast<std::int64_t>(x);
-}
-
 // The hours of a day count past its whole days.
 double hours_of(double day) { return (day - static_cast<double>(whole(day))) * 24.0; }
 

@@ -43,12 +43,6 @@ Tables& work() {
   return t;
 }
 
-// Whole part of a real (truncated toward zero), held inside the 64-bit range.
-std::int64_t whole(double x) {
-  if (!(std::fabs(x) < 9.0e18)) return x > 0.0 ? INT64_MAX : (x < 0.0 ? INT64_MIN : 0);
-  return static_cast<std::int64_t>(x);
-}
-
 // The branch (1..NBRAN) whose segments, boundary segments included, hold
 // segment i: the first b with USEG(b) - 1 <= i <= DSEG(b) + 1; 0 for none.
 int branch_around_segment(int i) {

@@ -23,9 +23,19 @@
 // segment is never counted inactive.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/array.hpp"
 
 namespace veldra {
+
+// Whole part of a real (truncated toward zero), held inside the 64-bit range
+// (not-a-number gives 0): the day, second and cell counts of the listing.
+inline std::int64_t whole(double x) {
+  if (!(std::fabs(x) < 9.0e18)) return x > 0.0 ? INT64_MAX : (x < 0.0 ? INT64_MIN : 0);
+  return static_cast<std::int64_t>(x);
+}
 
 // Line count of the current page of snapshot cell tables, kept between calls.
 inline int SNAPLINES = 0;
