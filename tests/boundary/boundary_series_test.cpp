@@ -15,6 +15,7 @@
 #include "state/storage.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/boundary_files.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra {
 namespace {
@@ -63,23 +64,8 @@ class BoundarySeriesTest : public ::testing::Test {
   }
 
   void build_model() {
-    NWBOD = 2;
-    NBRAN = 3;
-    NSEG = 15;
-    NLAY = 14;
-    NTRIB = 1;
-    MXBSTR = 2;
-    NWDRAW = 3;
-    NGATE = 2;
-    NINWR = NSPILL = NPIPE = NPUMP = 0;
-    NGENC = 2;
-    NSSG = 1;
-    NALG = 1;
-    NEPIG = 0;
-    NCBODG = 1;
-    MXDATES = 1;
-    compute_constituent_layout();
-    allocate_model_storage();
+    test::allocate_model({.NWBOD = 2, .NBRAN = 3, .NSEG = 15, .NLAY = 14, .NTRIB = 1, .MXBSTR = 2,
+                          .NWDRAW = 3, .NGATE = 2, .NGENC = 2, .NSSG = 1, .NALG = 1, .NCBODG = 1});
     zero_model_arrays();
     QSTR.allocate(MXBSTR, NBRAN);  // the structure set-up creates it in a run
 

@@ -22,7 +22,7 @@
 
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra::test {
 
@@ -79,26 +79,8 @@ inline void build_network(const Network& n) {
   int nseg = 0;
   for (const auto& b : n.branches) nseg += b.segments + 2;
 
-  NWBOD = 1;
-  NBRAN = nb;
-  NSEG = nseg;
-  NLAY = nlay;
-  NTRIB = n.ntrib;
-  MXBSTR = n.mxbstr;
-  NINWR = 0;
-  NWDRAW = n.nwdraw;
-  NGATE = 0;
-  NSPILL = 0;
-  NPIPE = 0;
-  NPUMP = 0;
-  NGENC = n.ngenc;
-  NSSG = n.nssg;
-  NALG = 0;
-  NEPIG = 0;
-  NCBODG = 0;
-  MXDATES = 1;
-  compute_constituent_layout();
-  allocate_model_storage();
+  allocate_model({.NWBOD = 1, .NBRAN = nb, .NSEG = nseg, .NLAY = nlay, .NTRIB = n.ntrib,
+                  .MXBSTR = n.mxbstr, .NWDRAW = n.nwdraw, .NGENC = n.ngenc, .NSSG = n.nssg});
   STRELEV.allocate(MXBSTR, NBRAN);
   STRWIDTH.allocate(MXBSTR, NBRAN);
   QSTR.allocate(MXBSTR, NBRAN);

@@ -12,8 +12,8 @@
 
 #include "core/units.hpp"
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
 #include "support/input_builder.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra::testing_support {
 
@@ -21,28 +21,8 @@ namespace veldra::testing_support {
 // control-file cards give (segments, junction items, waterbody branches,
 // geometry file names).
 inline void load_model_state(const test::ModelInput& m) {
+  test::allocate_described_model(m);
   const test::ModelLayout L = test::layout_of(m);
-  NWBOD = L.NWBOD;
-  NBRAN = L.NBRAN;
-  NSEG = L.NSEG;
-  NLAY = L.NLAY;
-  NTRIB = L.NTRIB;
-  MXBSTR = L.MXBSTR;
-  NINWR = L.NINWR;
-  NWDRAW = L.NWDRAW;
-  NGATE = L.NGATE;
-  NSPILL = L.NSPILL;
-  NPIPE = L.NPIPE;
-  NPUMP = L.NPUMP;
-  NGENC = L.NGENC;
-  NSSG = L.NSSG;
-  NALG = L.NALG;
-  NEPIG = L.NEPIG;
-  NCBODG = L.NCBODG;
-  MXDATES = L.MXDATES;
-  compute_constituent_layout();
-  allocate_model_storage();
-  number_file_units();
   for (int b = 1; b <= NBRAN; ++b) {
     const test::BranchInput& br = m.branches[static_cast<std::size_t>(b - 1)];
     USEG(b) = L.useg[static_cast<std::size_t>(b - 1)];

@@ -10,7 +10,7 @@
 #include "main/control_input.hpp"
 #include "main/control_input_fixture.hpp"
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "support/model_storage.hpp"
 #include "support/test_files.hpp"
 
 namespace veldra {
@@ -22,15 +22,7 @@ class FatalStopTest : public testing_support::ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    NWBOD = 1;
-    NBRAN = 1;
-    NSEG = 14;
-    NLAY = 10;
-    NTRIB = NINWR = NWDRAW = NGATE = NSPILL = NPIPE = NPUMP = 0;
-    NGENC = NSSG = NALG = NEPIG = NCBODG = 0;
-    MXBSTR = MXDATES = 1;
-    compute_constituent_layout();
-    allocate_model_storage();
+    test::allocate_model({.NWBOD = 1, .NBRAN = 1, .NSEG = 14, .NLAY = 10, .MXBSTR = 1});
     // The error and warning files as the set-up opens them.
     open_unit(ERRUNIT, "vd.err", OpenMode::write, OpenStatus::unknown);
     open_unit(WRNUNIT, "vd.wrn", OpenMode::write, OpenStatus::unknown);

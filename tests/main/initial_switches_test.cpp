@@ -8,7 +8,7 @@
 #include "core/fatal.hpp"
 #include "main/startup.hpp"
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra {
 namespace {
@@ -41,16 +41,7 @@ struct Case {
 };
 
 void set_up(const Case& c) {
-  NWBOD = 2;
-  NBRAN = 2;
-  NSEG = 8;
-  NLAY = 4;
-  NTRIB = NINWR = NWDRAW = NGATE = NSPILL = NPIPE = NPUMP = 0;
-  NGENC = NSSG = NALG = NCBODG = 0;
-  NEPIG = c.nepig;
-  MXBSTR = MXDATES = 1;
-  compute_constituent_layout();
-  allocate_model_storage();
+  test::allocate_model({.NWBOD = 2, .NBRAN = 2, .NSEG = 8, .NLAY = 4, .MXBSTR = 1, .NEPIG = c.nepig});
   RSTRDWORD = c.restart ? ON : OFF;
   CONSTWORD = c.wq ? ON : OFF;
   for (int jc = 1; jc <= NCONST; ++jc) {

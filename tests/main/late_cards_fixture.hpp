@@ -18,6 +18,7 @@
 #include "state/model_state.hpp"
 #include "state/storage.hpp"
 #include "support/input_builder.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra::late_cards_test {
 
@@ -30,29 +31,8 @@ struct SavedControlFile {
 // Sizes the model state from the description (counts, layout, storage) as
 // cards 1 to 5 would.
 inline void size_model_state(const test::ModelInput& m) {
-  const test::ModelLayout L = test::layout_of(m);
-  NWBOD = L.NWBOD;
-  NBRAN = L.NBRAN;
-  NSEG = L.NSEG;
-  NLAY = L.NLAY;
-  NTRIB = L.NTRIB;
-  MXBSTR = L.MXBSTR;
-  NINWR = L.NINWR;
-  NWDRAW = L.NWDRAW;
-  NGATE = L.NGATE;
-  NSPILL = L.NSPILL;
-  NPIPE = L.NPIPE;
-  NPUMP = L.NPUMP;
-  NGENC = L.NGENC;
-  NSSG = L.NSSG;
-  NALG = L.NALG;
-  NEPIG = L.NEPIG;
-  NCBODG = L.NCBODG;
-  MXDATES = L.MXDATES;
-  compute_constituent_layout();
-  allocate_model_storage();
+  test::allocate_described_model(m);
   zero_model_arrays();
-  number_file_units();
   // Arrays the readers create.
   TSSEG.release();
   TSDEPTH.release();

@@ -8,7 +8,7 @@
 #include "core/fatal.hpp"
 #include "main/control_input.hpp"
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra {
 namespace {
@@ -19,15 +19,7 @@ namespace {
 // dseg2, sine 0.28, cosine 0.96 (3-4-5 and 7-24-25 triangles keep the
 // numbers short).
 void two_branch_grid(int nseg, int dseg2) {
-  NWBOD = 1;
-  NBRAN = 2;
-  NSEG = nseg;
-  NLAY = 3;
-  NTRIB = NINWR = NWDRAW = NGATE = NSPILL = NPIPE = NPUMP = 0;
-  NGENC = NSSG = NALG = NEPIG = NCBODG = 0;
-  MXBSTR = MXDATES = 1;
-  compute_constituent_layout();
-  allocate_model_storage();
+  test::allocate_model({.NWBOD = 1, .NBRAN = 2, .NSEG = nseg, .NLAY = 3, .MXBSTR = 1});
   BRFIRST(1) = 1;
   BRLAST(1) = 2;
   WBCARD6(1) = 1;

@@ -7,33 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra::test {
 
 class PhysicsState : public ::testing::Test {
  protected:
   void SetUp() override {
-    NWBOD = 2;
-    NBRAN = 1;
-    NSEG = 5;
-    NLAY = 4;
-    NTRIB = 0;
-    MXBSTR = 1;
-    NINWR = 0;
-    NWDRAW = 0;
-    NGATE = 0;
-    NSPILL = 0;
-    NPIPE = 0;
-    NPUMP = 0;
-    NGENC = 0;
-    NSSG = 1;
-    NALG = 0;
-    NEPIG = 0;
-    NCBODG = 0;
-    MXDATES = 1;
-    compute_constituent_layout();
-    allocate_model_storage();
+    allocate_model({.NWBOD = 2, .NBRAN = 1, .NSEG = 5, .NLAY = 4, .MXBSTR = 1, .NSSG = 1});
     LWB = 1;
     LBR = 1;
     LSG = 2;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "support/model_storage.hpp"
 
 namespace veldra::test {
 
@@ -86,26 +86,7 @@ inline void build_branch_grid(const BranchGrid& g) {
   const int nlay = static_cast<int>(g.hlay.size());
   if (n < 1 || nlay < g.kt + 2 || g.kt < 2) throw std::invalid_argument("grid too small");
 
-  NWBOD = 1;
-  NBRAN = 1;
-  NSEG = n + 2;
-  NLAY = nlay;
-  NTRIB = 0;
-  MXBSTR = 1;
-  NINWR = 0;
-  NWDRAW = 0;
-  NGATE = 0;
-  NSPILL = 0;
-  NPIPE = 0;
-  NPUMP = 0;
-  NGENC = 1;
-  NSSG = 0;
-  NALG = 0;
-  NEPIG = 0;
-  NCBODG = 0;
-  MXDATES = 1;
-  compute_constituent_layout();
-  allocate_model_storage();
+  allocate_model({.NWBOD = 1, .NBRAN = 1, .NSEG = n + 2, .NLAY = nlay, .MXBSTR = 1, .NGENC = 1});
 
   const int iu = 2, id = n + 1, kt = g.kt;
   BRFIRST(1) = 1;

@@ -568,14 +568,20 @@ struct ConstituentIndex {
       CIXALGN = 0, CIXDO = 0, CIXTIC = 0, CIXALK = 0, CIXZOO = 0, NCONST = 0;
 };
 
-// Counts and item numbers that the files will hold. Vectors are indexed by
-// item number - 1 (useg[0] is USEG(1)).
-struct ModelLayout {
+// The dimension counts of a model, as cards 1 to 5 give them (named as the
+// model's own counts).
+struct ModelCounts {
   int NWBOD = 0, NBRAN = 0, NSEG = 0, NLAY = 0;
   int NTRIB = 0, MXBSTR = 0, NINWR = 0, NWDRAW = 0, NGATE = 0, NSPILL = 0,
       NPIPE = 0, NPUMP = 0;
-  int NGENC = 0, NSSG = 0, NALG = 0, NEPIG = 0, NCBODG = 0, NEPIM = 1;
+  int NGENC = 0, NSSG = 0, NALG = 0, NEPIG = 0, NCBODG = 0;
   int MXDATES = 1;
+};
+
+// Counts and item numbers that the files will hold. Vectors are indexed by
+// item number - 1 (useg[0] is USEG(1)).
+struct ModelLayout : ModelCounts {
+  int NEPIM = 1;
   ConstituentIndex cix;
   std::vector<int> useg, dseg;      // per branch
   std::vector<int> brfirst, brlast; // per waterbody
