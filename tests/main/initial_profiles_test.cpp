@@ -168,7 +168,9 @@ TEST(InitialProfiles, UniformVerticalAndLongitudinalSources) {
     for (int i = 2; i <= 4; ++i)
       for (int k = kKT; k <= KBFACE(i); ++k) {
         EXPECT_DOUBLE_EQ(DXCELL(k, i), 1.0);
-        if (k < KBFACE(i)) EXPECT_DOUBLE_EQ(EDDYVISC(k, i), 1.4e-06);
+        if (k < KBFACE(i)) {
+          EXPECT_DOUBLE_EQ(EDDYVISC(k, i), 1.4e-06);
+        }
       }
   }
 }
