@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/format.hpp"
@@ -14,6 +12,7 @@
 #include "main/time_step.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -53,11 +52,6 @@ void step_with(const Accounts& a) {
   close_time_step();
 }
 
-std::string file_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(Balances, OneVolumeWarningPerRunAboveTheLimit) {
   ModelRun run("balances_volume_warning", still_basin());
   VOLPCTERR(1) = 7.0;
@@ -95,7 +89,7 @@ TEST(Balances, OneVolumeWarningPerRunAboveTheLimit) {
                                "spatial change  = 0.00000000E+00 m^3\n"
                                "temporal change =-0.10005000E+04 m^3\n"
                                "volume error    = 0.10005000E+04 m^3\n";
-  EXPECT_EQ(file_text(run.dir() / "vd.wrn"), expected);
+  EXPECT_EQ(test::read_file(run.dir() / "vd.wrn"), expected);
 }
 
 TEST(Balances, VolumeSwitchOffKeepsNoVolumeAccount) {

@@ -14,16 +14,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "main/time_loop.hpp"
 #include "main/time_step.hpp"
+#include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/profile_files.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -32,36 +32,9 @@ using test::BoundaryInput;
 using test::BoundaryKind;
 using test::ModelInput;
 using test::ModelRun;
-
-// Heat (degC m^3) and water (m^3) in the active cells of branch b.
-struct Content {
-  double heat = 0.0, volume = 0.0;
-};
-
-Content branch_content(int b, int kt) {
-  Content c;
-  for (int i = CUS(b); i <= DSEG(b); ++i) {
-    double h = T2(kt, i) * BHKT1(i), v = BHKT1(i);
-    for (int k = kt + 1; k <= KBOT(i); ++k) {
-      h += T2(k, i) * BH(k, i);
-      v += BH(k, i);
-    }
-    c.heat += h * SEGLEN(i);
-    c.volume += v * SEGLEN(i);
-  }
-  return c;
-}
-
-Content model_content() {
-  Content c;
-  for (int w = 1; w <= NWBOD; ++w)
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-      const Content x = branch_content(b, KTSURF(w));
-      c.heat += x.heat;
-      c.volume += x.volume;
-    }
-  return c;
-}
+using test::Content;
+using test::model_content;
+using test::read_file;
 
 double reference_heat() {
   double h = 0.0;
@@ -216,11 +189,6 @@ Ledger run_observed(ModelRun& run) {
   return l;
 }
 
-std::string file_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // ---------------------------------------------------------------------------
 
 // A closed trapezoidal basin of 10 segments of 500 m and 12 layers of 1 m,
@@ -283,10 +251,7 @@ TEST(HeatBalanceRuns, ClosedBasinKeepsItsHeat) {
 // upstream segments back; then the inflow falls, the tributary turns
 // negative and the reservoir drains, until `refill_day`, when the filling
 // flows return.
-struct Reservoir {
-  ModelInput m;
-  BoundaryInput b;
-};
+using Reservoir = test::ModelCase;
 
 Reservoir filling_and_draining(double slope, double refill_day, double end_day) {
   Reservoir r;
@@ -391,7 +356,7 @@ TEST(HeatBalanceRuns, FillingAndDrainingReservoirClosesItsAccounts) {
     testing::internal::GetCapturedStdout();
     // The lowered bottom layers of the sloped branch are raised back as it
     // fills again; no volume warning.
-    const std::string warnings = file_text(run.dir() / "vd.wrn");
+    const std::string warnings = read_file(run.dir() / "vd.wrn");
     EXPECT_EQ(warnings.find("Raising bottom layer at segment        2") != std::string::npos,
               c.slope > 0.0);
     EXPECT_EQ(warnings.find("spatial change"), std::string::npos);
@@ -405,19 +370,8 @@ TEST(HeatBalanceRuns, FillingAndDrainingReservoirClosesItsAccounts) {
 // the side branch through its downstream face reaches the junction segment
 // one step later.
 TEST(HeatBalanceRuns, HeadBoundaryJunctionCarriesHeatIntoTheJoinedBranch) {
-  ModelInput m = test::model_with(1, 2, 10, 12);
-  m.branches[1].segments = 4;
-  m.branches[0].downstream = 0;
-  m.branches[1].upstream = 0;
-  m.branches[1].downstream = 5;
-  m.start_day = 1.0;
-  m.end_day = 2.0;
-  m.branches[0].segment_length = 500.0;
-  m.branches[1].segment_length = 500.0;
-  m.branches[0].structures = {test::OutletStructure{}};
-  m.waterbodies[0].water_surface = 107.5;
+  ModelInput m = test::head_boundary_junction();
   m.waterbodies[0].radiation_input = test::OFF;
-  m.max_steps = {300.0};
   BoundaryInput b = test::quiet_boundaries(m);
   b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {2.0});
   b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {5.0});

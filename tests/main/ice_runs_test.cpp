@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 
@@ -31,10 +32,7 @@ constexpr double kColdDays = 4.0;  // the cold spell, then the thaw
 // 1.5 degrees, under a cold spell (-15 degrees, dew point -20, wind 2 m/s,
 // no short-wave) from the start day and warm weather (18 degrees, dew point
 // 14, wind 3 m/s, short-wave 250 W/m^2) from kColdDays later.
-struct Basin {
-  ModelInput m;
-  BoundaryInput b;
-};
+using Basin = test::ModelCase;
 
 Basin basin(bool detailed, double start, double season_temperature, double season_thickness, double thaw_days) {
   Basin c;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "main/time_loop.hpp"
+#include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
@@ -22,31 +23,10 @@ using test::BoundaryKind;
 using test::ModelInput;
 using test::ModelRun;
 using test::StepInfo;
+using test::outlet_outflow;
+using test::stored_volume;
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Water stored in the active cells of every waterbody, m^3.
-double stored_volume() {
-  double v = 0.0;
-  for (int w = 1; w <= NWBOD; ++w) {
-    const int kt = KTSURF(w);
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-      for (int i = CUS(b); i <= DSEG(b); ++i) {
-        double a = BHKT1(i);
-        for (int k = kt + 1; k <= KBOT(i); ++k) a += BH(k, i);
-        v += a * SEGLEN(i);
-      }
-    }
-  }
-  return v;
-}
-
-// Outflow of branch 1 through its outlet structures in the step, m^3/s.
-double outlet_outflow() {
-  double q = 0.0;
-  for (int k = KTSURF(1); k <= KBOT(DSEG(1)); ++k) q += QOUTLAY(k, 1);
-  return q;
-}
 
 // The active upstream segment that the layer test gives branch b with the
 // surface in layer kt: just below the last segment with fewer than NLAYMIN
@@ -70,10 +50,7 @@ double lowest_surface() {
 // top) with one outlet structure of constant flow `outflow` and an inflow of
 // outflow + amplitude x cos(2 pi (t - 1)), so the level swings by
 // amplitude x 86400 / (2 pi x 1e5) about its start.
-struct Channel {
-  ModelInput m;
-  BoundaryInput b;
-};
+using Channel = test::ModelCase;
 
 Channel channel(double outflow, double amplitude, double days) {
   Channel c;

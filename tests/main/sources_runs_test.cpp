@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 
@@ -18,21 +19,25 @@ using test::BoundaryKind;
 using test::ModelInput;
 using test::ModelRun;
 using test::StepInfo;
+using test::outlet_outflow;
+using test::stored_volume;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Water stored in the active cells of waterbody 1, m^3.
-double stored_volume() {
-  double v = 0.0;
-  const int kt = KTSURF(1);
-  for (int b = BRFIRST(1); b <= BRLAST(1); ++b) {
-    for (int i = CUS(b); i <= DSEG(b); ++i) {
-      double a = BHKT1(i);
-      for (int k = kt + 1; k <= KBOT(i); ++k) a += BH(k, i);
-      v += a * SEGLEN(i);
-    }
-  }
-  return v;
+// Days 1 to 2.5 every 1/32 day, and 99999.
+std::vector<double> wave_days() {
+  std::vector<double> days;
+  for (double t = 0.0; t <= 1.5; t += 1.0 / 32.0) days.push_back(1.0 + t);
+  days.push_back(99999.0);
+  return days;
+}
+
+// A flow of mean + amplitude x sin(2 pi (t - 1) + phase) on those days.
+test::BoundarySeries wave(double mean, double amplitude, double phase) {
+  return test::series_of(wave_days(), [=](int, double t) {
+    const double q = mean + amplitude * std::sin(2.0 * kPi * (std::min(t, 2.5) - 1.0) + phase);
+    return std::vector<double>{test::round_for_field(q)};
+  });
 }
 
 TEST(SourcesRuns, VolumeClosesWithTributariesWithdrawalsAndStructures) {
@@ -58,15 +63,6 @@ TEST(SourcesRuns, VolumeClosesWithTributariesWithdrawalsAndStructures) {
   m.withdrawals = {w};
 
   BoundaryInput b = test::quiet_boundaries(m);
-  std::vector<double> days;
-  for (double t = 0.0; t <= 1.5; t += 1.0 / 32.0) days.push_back(1.0 + t);
-  days.push_back(99999.0);
-  auto wave = [&](double mean, double amplitude, double phase) {
-    return test::series_of(days, [=](int, double t) {
-      const double q = mean + amplitude * std::sin(2.0 * kPi * (std::min(t, 2.5) - 1.0) + phase);
-      return std::vector<double>{test::round_for_field(q)};
-    });
-  };
   b(BoundaryKind::inflow, 1) = wave(2.0, 0.5, 0.0);
   b(BoundaryKind::tributary_flow, 1) = wave(0.5, 0.3, 1.0);
   b(BoundaryKind::tributary_flow, 2) = wave(0.3, 0.2, 2.0);
@@ -80,10 +76,10 @@ TEST(SourcesRuns, VolumeClosesWithTributariesWithdrawalsAndStructures) {
   double net = 0.0, throughput = 0.0, tributaries = 0.0, withdrawn = 0.0, elapsed = 0.0;
   long mismatches = 0;
   run.after_hydrodynamics([&](const StepInfo& s) {
-    double qtr = 0.0, qwd = 0.0, qout = 0.0, lateral = 0.0;
+    double qtr = 0.0, qwd = 0.0, lateral = 0.0;
     for (int n = 1; n <= NTRTOT; ++n) qtr += QTR(n);
     for (int j = 1; j <= NWDRAW; ++j) qwd += QWD(j);
-    for (int k = KTSURF(1); k <= KBOT(DSEG(1)); ++k) qout += QOUTLAY(k, 1);
+    const double qout = outlet_outflow();
     for (int i = CUS(1); i <= DSEG(1); ++i)
       for (int k = KTSURF(1); k <= KBOT(i); ++k) lateral += QCELL(k, i);
     if (std::abs(lateral - (qtr - qwd)) > 1e-12 * (qtr + qwd)) ++mismatches;
@@ -111,32 +107,12 @@ TEST(SourcesRuns, VolumeClosesWithTributariesWithdrawalsAndStructures) {
 // enters the junction segment in the next, so at the end the volume of the last step is
 // still on its way.
 TEST(SourcesRuns, VolumeClosesAcrossAHeadBoundaryJunction) {
-  ModelInput m = test::model_with(1, 2, 10, 12);
-  m.branches[1].segments = 4;
-  m.branches[0].downstream = 0;
-  m.branches[1].upstream = 0;
-  m.branches[1].downstream = 5;
-  m.start_day = 1.0;
-  m.end_day = 2.0;
-  m.branches[0].segment_length = 500.0;
-  m.branches[1].segment_length = 500.0;
-  m.branches[0].structures = {test::OutletStructure{}};
-  m.waterbodies[0].water_surface = 107.5;
-  m.max_steps = {300.0};
+  ModelInput m = test::head_boundary_junction();
   test::Tributary t;
   t.segment = 8;
   m.tributaries = {t};
 
   BoundaryInput b = test::quiet_boundaries(m);
-  std::vector<double> days;
-  for (double d = 0.0; d <= 1.5; d += 1.0 / 32.0) days.push_back(1.0 + d);
-  days.push_back(99999.0);
-  auto wave = [&](double mean, double amplitude, double phase) {
-    return test::series_of(days, [=](int, double d) {
-      const double q = mean + amplitude * std::sin(2.0 * kPi * (std::min(d, 2.5) - 1.0) + phase);
-      return std::vector<double>{test::round_for_field(q)};
-    });
-  };
   b(BoundaryKind::inflow, 1) = wave(2.0, 0.5, 0.0);
   b(BoundaryKind::inflow, 2) = wave(1.0, 0.4, 1.5);
   b(BoundaryKind::tributary_flow, 1) = wave(0.4, 0.2, 0.5);
@@ -148,8 +124,7 @@ TEST(SourcesRuns, VolumeClosesAcrossAHeadBoundaryJunction) {
   const double v0 = stored_volume();
   double net = 0.0, throughput = 0.0;
   run.after_hydrodynamics([&](const StepInfo& s) {
-    double qout = 0.0;
-    for (int k = KTSURF(1); k <= KBOT(DSEG(1)); ++k) qout += QOUTLAY(k, 1);
+    const double qout = outlet_outflow();
     const double qin = QIN(1) + QIN(2) + QTR(1);
     net += s.dlt * (qin - qout);
     throughput += s.dlt * (qin + qout);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "main/whole_runs_fixture.hpp"
 #include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
@@ -24,6 +25,7 @@ using test::ModelInput;
 using test::ModelRun;
 using test::ON;
 using test::StepInfo;
+using test::Content;
 
 struct Weather {
   double air, dew, wind, cloud, short_wave;
@@ -32,10 +34,7 @@ struct Weather {
 // A closed basin of 3 segments of 200 m, 20 m wide, `layers` layers of
 // `height` m holding water, at t0 degrees, short-wave read from the
 // meteorology file and absorbed at the surface, no sediment exchange.
-struct Basin {
-  ModelInput m;
-  BoundaryInput b;
-};
+using Basin = test::ModelCase;
 
 Basin basin(int layers, double height, double t0, const Weather& w, double days, const char* method) {
   Basin c;
@@ -62,24 +61,8 @@ Basin basin(int layers, double height, double t0, const Weather& w, double days,
   return c;
 }
 
-// Volume and heat content (degC m^3) of the active cells.
-struct Content {
-  double volume = 0.0, heat = 0.0;
-  double mean() const { return heat / volume; }
-};
-
-Content content() {
-  Content c;
-  const int kt = KTSURF(1);
-  for (int i = CUS(1); i <= DSEG(1); ++i) {
-    for (int k = kt; k <= KBOT(i); ++k) {
-      const double v = (k == kt ? BHKT1(i) : BH(k, i)) * SEGLEN(i);
-      c.volume += v;
-      c.heat += v * T2(k, i);
-    }
-  }
-  return c;
-}
+// Volume and heat content (degC m^3) of the active cells of the basin.
+Content content() { return test::branch_content(1, KTSURF(1)); }
 
 // The surface area of the active segments, m^2.
 double surface_area() {
