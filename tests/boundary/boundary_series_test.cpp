@@ -16,6 +16,7 @@
 #include "support/allocation_counter.hpp"
 #include "support/boundary_files.hpp"
 #include "support/model_storage.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -38,20 +39,17 @@ FileName name_of(BoundaryKind k, int item) { return FileName(file_of(k, item)); 
 // Every switch is off; the tests turn on what they use. The files that every
 // run opens (sheltering, shade, meteorology, group flow) have records on
 // days 0, 1000 and 2000 unless a test writes its own.
-class BoundarySeriesTest : public ::testing::Test {
+class BoundarySeriesTest : public test::ScratchDirTest {
  protected:
   void SetUp() override {
-    saved_cwd_ = std::filesystem::current_path();
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = test::scratch_directory("boundary_series_" + name);
-    std::filesystem::current_path(dir_);
+    ScratchDirTest::SetUp();
     build_model();
   }
 
   void TearDown() override {
     close_files();
     BNDSERIESOPEN = false;
-    std::filesystem::current_path(saved_cwd_);
+    ScratchDirTest::TearDown();
   }
 
   static void close_files() {
@@ -175,8 +173,6 @@ class BoundarySeriesTest : public ::testing::Test {
     if (JDAY >= NXTREAD) advance_boundary_series(NXTREAD);
     interpolate_boundary_series();
   }
-
-  std::filesystem::path saved_cwd_, dir_;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,6 @@
 // Shared set-up of the control-input tests: the model state sized and filled
 // from a test-input description (counts, branch and waterbody items, file
-// names and units, as the control-file cards would leave them), a scratch
-// directory that is the working directory for the test, and a clean unit
-// table afterwards.
+// names and units, as the control-file cards would leave them).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,31 +37,5 @@ inline void load_model_state(const test::ModelInput& m) {
     GEOFILE(w) = std::string_view(test::geometry_file_name(m, w));
   }
 }
-
-// A test that works in a scratch directory of its own, made the working
-// directory while the test runs; every unit is closed at its end.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("geom_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    saved_ = std::filesystem::current_path();
-    dir_ = test::scratch_directory(name);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    try {
-      close_all_units();
-    } catch (...) {
-    }
-    std::filesystem::current_path(saved_);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path saved_, dir_;
-};
 
 }  // namespace veldra::testing_support

@@ -18,7 +18,7 @@ namespace {
 
 using test::read_file;
 
-class FatalStopTest : public testing_support::ScratchDirTest {
+class FatalStopTest : public test::ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();

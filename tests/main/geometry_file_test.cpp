@@ -13,6 +13,7 @@
 #include "state/model_state.hpp"
 #include "support/input_builder.hpp"
 #include "support/program_runner.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -38,7 +39,7 @@ test::ModelInput two_waterbodies() {
   return m;
 }
 
-class GeometryFileTest : public testing_support::ScratchDirTest {};
+class GeometryFileTest : public test::ScratchDirTest {};
 
 TEST_F(GeometryFileTest, ReadsEveryBlockOfEveryWaterbody) {
   test::ModelInput m = two_waterbodies();

@@ -9,13 +9,14 @@
 #include "main/startup.hpp"
 #include "state/model_state.hpp"
 #include "support/input_builder.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
 
 using testing_support::load_model_state;
 
-class GraphFileTest : public testing_support::ScratchDirTest {};
+class GraphFileTest : public test::ScratchDirTest {};
 
 struct LabelCase {
   std::string title;  // CONTITLE, columns 1-43

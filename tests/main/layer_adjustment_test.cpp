@@ -41,21 +41,8 @@ double branch_volume() { return branch_sum([](int, int) { return 1.0; }); }
 double branch_heat() { return branch_sum([](int k, int i) { return T2(k, i); }); }
 double branch_mass() { return branch_sum([](int k, int i) { return CONCNEW(k, i, 1); }); }
 
-class LayerAdjustmentTest : public ::testing::Test {
+class LayerAdjustmentTest : public test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    saved_ = std::filesystem::current_path();
-    dir_ = test::scratch_directory(std::string("layers_") + info->name());
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    try {
-      close_all_units();
-    } catch (...) {
-    }
-    std::filesystem::current_path(saved_);
-  }
 
   // A flat branch of one waterbody (sloped when `slope` is not 0) with layer
   // thicknesses that differ around the surface, widths that vary by cell, one
@@ -149,9 +136,6 @@ class LayerAdjustmentTest : public ::testing::Test {
     close_unit(WRNUNIT);
     return read_file("vd.wrn");
   }
-
- private:
-  std::filesystem::path saved_, dir_;
 };
 
 TEST_F(LayerAdjustmentTest, LayerDepthsFromTheSurfaceCell) {

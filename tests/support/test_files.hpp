@@ -6,6 +6,7 @@
 //   EXPECT_EQ(lines_of(read_file(dir / "a.txt")).size(), 2u);
 //   ScopedEnv stamp("VELDRA_FIXED_STAMP", "2026-01-02 03:04:05.06");
 //   auto [status, report] = fatal_of([&] { read_something(); });
+//   class MyTest : public ScratchDirTest {};  // works in dir() as its working directory
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/fatal.hpp"
+#include "core/units.hpp"
 #include "support/input_builder.hpp"
 
 namespace veldra::test {
@@ -80,5 +82,33 @@ inline std::filesystem::path test_scratch_directory(std::string_view prefix,
     if (c == '/') c = '_';
   return scratch_directory(name, std::filesystem::path(::testing::TempDir()));
 }
+
+// A test that works in a fresh scratch directory of its own (under the
+// build tree's scratch directory, named after the test suite and test),
+// made the working directory while the test runs; every unit is closed at
+// its end.
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    saved_ = std::filesystem::current_path();
+    dir_ = scratch_directory(name);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    try {
+      close_all_units();
+    } catch (...) {
+    }
+    std::filesystem::current_path(saved_);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path saved_, dir_;
+};
 
 }  // namespace veldra::test
