@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "main/time_loop.hpp"
@@ -25,8 +26,6 @@ using test::ModelRun;
 using test::StepInfo;
 using test::outlet_outflow;
 using test::stored_volume;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The active upstream segment that the layer test gives branch b with the
 // surface in layer kt: just below the last segment with fewer than NLAYMIN
@@ -67,7 +66,8 @@ Channel channel(double outflow, double amplitude, double days) {
   for (double t = 0.0; t <= days + 0.5; t += 1.0 / 64.0) d.push_back(1.0 + t);
   d.push_back(99999.0);
   c.b(BoundaryKind::inflow, 1) = test::series_of(d, [&](int, double t) {
-    const double q = outflow + amplitude * std::cos(2.0 * kPi * (std::min(t, 1.0 + days + 0.5) - 1.0));
+    const double q = outflow + amplitude * std::cos(2.0 * std::numbers::pi *
+                                                    (std::min(t, 1.0 + days + 0.5) - 1.0));
     return std::vector<double>{test::round_for_field(q)};
   });
   c.b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {outflow});

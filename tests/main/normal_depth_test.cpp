@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -165,8 +164,7 @@ TEST_P(NormalDepthTest, FreeOverfallPassesTheInflowAtTheNormalDepth) {
   EXPECT_GE(tested, 10);
   run.finish();
 
-  std::ifstream wrn(run.dir() / "vd.wrn");
-  const std::string text{std::istreambuf_iterator<char>(wrn), std::istreambuf_iterator<char>()};
+  const std::string text = test::read_file(run.dir() / "vd.wrn");
   const std::string head = "Water level imposed at segment " + std::to_string(id + 1) +
                            " of branch 1 lies below the bottom of the surface layer on day ";
   EXPECT_EQ(text.substr(0, head.size()), head) << text;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "main/whole_runs_fixture.hpp"
@@ -22,8 +23,6 @@ using test::StepInfo;
 using test::outlet_outflow;
 using test::stored_volume;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Days 1 to 2.5 every 1/32 day, and 99999.
 std::vector<double> wave_days() {
   std::vector<double> days;
@@ -35,7 +34,8 @@ std::vector<double> wave_days() {
 // A flow of mean + amplitude x sin(2 pi (t - 1) + phase) on those days.
 test::BoundarySeries wave(double mean, double amplitude, double phase) {
   return test::series_of(wave_days(), [=](int, double t) {
-    const double q = mean + amplitude * std::sin(2.0 * kPi * (std::min(t, 2.5) - 1.0) + phase);
+    const double q =
+        mean + amplitude * std::sin(2.0 * std::numbers::pi * (std::min(t, 2.5) - 1.0) + phase);
     return std::vector<double>{test::round_for_field(q)};
   });
 }

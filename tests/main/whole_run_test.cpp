@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -189,9 +189,7 @@ TEST(WholeRun, NormalEndCountsUnstableStepsTakenAtTheMinimumStep) {
   testing::internal::CaptureStdout();
   run.finish();
   testing::internal::GetCapturedStdout();
-  std::ifstream in(run.dir() / "vd.wrn");
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = test::lines_of(test::read_file(run.dir() / "vd.wrn"));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.front().rfind("Unstable time step accepted at the minimum time step on day 1.000", 0), 0u)
       << lines.front();

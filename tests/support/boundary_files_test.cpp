@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_files.hpp"
 
 namespace veldra::test {
 namespace {
@@ -126,11 +126,7 @@ TEST(BoundaryFiles, ShadeTableAndModelFiles) {
   in(BoundaryKind::inflow) = scalar_series({1.0, 2.0}, {3.0, 4.0});
   const std::filesystem::path dir = scratch_directory("boundary_files_model");
   write_boundary_files(m, in, dir);
-  std::ifstream met(dir / "met_wb1.npt");
-  std::stringstream text;
-  text << met.rdbuf();
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(text, l);) lines.push_back(l);
+  const std::vector<std::string> lines = lines_of(read_file(dir / "met_wb1.npt"));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(field(lines[4], 0), 2.0);
   EXPECT_EQ(field(lines[4], 5), 5.0);
@@ -139,10 +135,7 @@ TEST(BoundaryFiles, ShadeTableAndModelFiles) {
   const InputFile shade = shade_file(std::vector<ShadeRow>(4));
   ASSERT_EQ(shade.line_count(), 7);
   EXPECT_EQ(shade.line(7).size(), 240u);
-  std::ifstream written(dir / "shade.npt");
-  int shade_lines = 0;
-  for (std::string l; std::getline(written, l);) ++shade_lines;
-  EXPECT_EQ(shade_lines, 7);
+  EXPECT_EQ(lines_of(read_file(dir / "shade.npt")).size(), 7u);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
+
+#include "support/test_files.hpp"
 
 namespace veldra::test {
 namespace {
@@ -349,9 +350,7 @@ TEST(InputBuilder, EditingAndWritingFiles) {
   write_model_input(m, dir);
   for (const char* name : {"vd_con.npt", "geo_wb1.npt", "second.npt", "graph.npt"})
     EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-  std::ifstream in(dir / "vd_con.npt");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, control_file_text(m));
+  EXPECT_EQ(read_file(dir / "vd_con.npt"), control_file_text(m));
   std::filesystem::remove_all(dir);
 }
 
