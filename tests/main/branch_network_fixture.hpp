@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "main/initial_setup.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
 #include "support/model_storage.hpp"
@@ -81,13 +82,7 @@ inline void build_network(const Network& n) {
 
   allocate_model({.NWBOD = 1, .NBRAN = nb, .NSEG = nseg, .NLAY = nlay, .NTRIB = n.ntrib,
                   .MXBSTR = n.mxbstr, .NWDRAW = n.nwdraw, .NGENC = n.ngenc, .NSSG = n.nssg});
-  STRELEV.allocate(MXBSTR, NBRAN);
-  STRWIDTH.allocate(MXBSTR, NBRAN);
-  QSTR.allocate(MXBSTR, NBRAN);
-  STRKTOP.allocate(MXBSTR, NBRAN);
-  STRKBOT.allocate(MXBSTR, NBRAN);
-  STRPOINT.allocate(MXBSTR, NBRAN);
-  STRQLAY.allocate(NLAY);
+  create_outlet_structures();  // none listed: every slot empty
 
   LWB = 1;
   BRFIRST(1) = 1;
