@@ -177,20 +177,12 @@ struct FaceTables {
   Array<double, 3>* qslope[3];
 };
 
-const FaceTables kHorizontalTables{&HLINUW,
-                                   &HLINDN,
-                                   &HDXCSQ,
-                                   {&HDENL, &HDENM, &HDENR},
-                                   {&HGRDL, &HGRDM, &HGRDR},
-                                   {&HQCURVL, &HQCURVM, &HQCURVR},
-                                   {&HQSLOPEL, &HQSLOPEM, &HQSLOPER}};
-const FaceTables kVerticalTables{&VLINUW,
-                                 &VLINDN,
-                                 &VDZCSQ,
-                                 {&VDENL, &VDENM, &VDENR},
-                                 {&VGRDL, &VGRDM, &VGRDR},
-                                 {&VQCURVL, &VQCURVM, &VQCURVR},
-                                 {&VQSLOPEL, &VQSLOPEM, &VQSLOPER}};
+const FaceTables kHorizontalTables{
+    &HLINUW, &HLINDN, &HDXCSQ, {&HDENL, &HDENM, &HDENR}, {&HGRDL, &HGRDM, &HGRDR},
+    {&HQCURVL, &HQCURVM, &HQCURVR}, {&HQSLOPEL, &HQSLOPEM, &HQSLOPER}};
+const FaceTables kVerticalTables{
+    &VLINUW, &VLINDN, &VDZCSQ, {&VDENL, &VDENM, &VDENR}, {&VGRDL, &VGRDM, &VGRDR},
+    {&VQCURVL, &VQCURVM, &VQCURVR}, {&VQSLOPEL, &VQSLOPEM, &VQSLOPER}};
 
 FactorColumns factor_columns(const FaceTables& t, int j2, int j3) {
   return {column(*t.linuw, j2, j3),     column(*t.lindn, j2, j3),
