@@ -9,50 +9,26 @@
 #include "kinetics/kinetics_arrays.hpp"
 #include "state/model_state.hpp"
 #include "structures/culvert_arrays.hpp"
+#include "support/model_storage.hpp"
 #include "transport/connection_arrays.hpp"
 #include "transport/transport_arrays.hpp"
 
 namespace veldra {
 namespace {
 
-struct Counts {
-  int nwbod = 1, nbran = 1, nseg = 6, nlay = 5;
-  int ntrib = 0, mxbstr = 1, ninwr = 0, nwdraw = 0, ngate = 0, nspill = 0, npipe = 0, npump = 0;
-  int ngenc = 0, nssg = 0, nalg = 0, nepig = 0, ncbodg = 0;
-  int mxdates = 3;
+// The counts of a small model, which every test leaves behind.
+struct Counts : test::ModelCounts {
+  Counts()
+      : ModelCounts{.NWBOD = 1, .NBRAN = 1, .NSEG = 6, .NLAY = 5, .MXBSTR = 1, .MXDATES = 3} {}
 };
 
-void set_counts(const Counts& c) {
-  NWBOD = c.nwbod;
-  NBRAN = c.nbran;
-  NSEG = c.nseg;
-  NLAY = c.nlay;
-  NTRIB = c.ntrib;
-  MXBSTR = c.mxbstr;
-  NINWR = c.ninwr;
-  NWDRAW = c.nwdraw;
-  NGATE = c.ngate;
-  NSPILL = c.nspill;
-  NPIPE = c.npipe;
-  NPUMP = c.npump;
-  NGENC = c.ngenc;
-  NSSG = c.nssg;
-  NALG = c.nalg;
-  NEPIG = c.nepig;
-  NCBODG = c.ncbodg;
-  MXDATES = c.mxdates;
-  compute_constituent_layout();
-}
-
-void build(const Counts& c) {
-  set_counts(c);
-  allocate_model_storage();
-}
+using test::allocate_model;
+using test::set_model_counts;
 
 // Every test leaves a small model behind, whatever it built.
 class StorageTest : public ::testing::Test {
  protected:
-  void TearDown() override { build(Counts{}); }
+  void TearDown() override { allocate_model(Counts{}); }
 };
 
 struct LayoutCase {
@@ -70,11 +46,11 @@ TEST_F(StorageTest, LayoutFollowsTheFixedOrderOfConstituents) {
   };
   for (const LayoutCase& t : cases) {
     Counts c;
-    c.ngenc = t.ngenc;
-    c.nssg = t.nssg;
-    c.ncbodg = t.ncbodg;
-    c.nalg = t.nalg;
-    set_counts(c);
+    c.NGENC = t.ngenc;
+    c.NSSG = t.nssg;
+    c.NCBODG = t.ncbodg;
+    c.NALG = t.nalg;
+    set_model_counts(c);
     const std::vector<int> got = {CIXGENN, CIXSS1,  CIXSSN,   CIXPO4,   CIXNH4,  CIXNO3,  CIXDSI,
                                   CIXPBSI, CIXFE,   CIXLDOM,  CIXRDOM,  CIXLPOM, CIXRPOM, CIXCBOD1,
                                   CIXCBODN, CIXALG1, CIXALGN, CIXDO,    CIXTIC,  CIXALK,  CIXZOO};
@@ -95,38 +71,38 @@ TEST_F(StorageTest, LayoutFollowsTheFixedOrderOfConstituents) {
 
 TEST_F(StorageTest, SinkCountsAddOneSlotPerStructure) {
   Counts c;
-  c.ntrib = 2;
-  c.nwdraw = 1;
-  c.ngate = 1;
-  c.npump = 2;
-  set_counts(c);
+  c.NTRIB = 2;
+  c.NWDRAW = 1;
+  c.NGATE = 1;
+  c.NPUMP = 2;
+  set_model_counts(c);
   EXPECT_EQ(NSINKA, 5);
   EXPECT_EQ(NSINKB, 4);
 
   c = Counts{};
-  c.nspill = 3;
-  c.npipe = 1;
-  set_counts(c);
+  c.NSPILL = 3;
+  c.NPIPE = 1;
+  set_model_counts(c);
   EXPECT_EQ(NSINKA, 4);
   EXPECT_EQ(NSINKB, 4);
 
   for (auto [nepig, nepim] : {std::pair{0, 1}, {1, 1}, {3, 3}}) {
     c = Counts{};
-    c.nepig = nepig;
-    set_counts(c);
+    c.NEPIG = nepig;
+    set_model_counts(c);
     EXPECT_EQ(NEPIM, nepim) << "NEPIG " << nepig;
   }
 }
 
 TEST_F(StorageTest, NegativeCountsAreTakenAsZero) {
   Counts c;
-  c.ngenc = -2;
-  c.nalg = -1;
-  c.ntrib = -1;
-  c.ngate = 1;
-  c.nepig = -4;
-  c.nlay = -3;
-  build(c);
+  c.NGENC = -2;
+  c.NALG = -1;
+  c.NTRIB = -1;
+  c.NGATE = 1;
+  c.NEPIG = -4;
+  c.NLAY = -3;
+  allocate_model(c);
   EXPECT_EQ(NGENC, 0);
   EXPECT_EQ(NTRIB, 0);
   EXPECT_EQ(NLAY, 0);
@@ -142,19 +118,19 @@ TEST_F(StorageTest, NegativeCountsAreTakenAsZero) {
 
 TEST_F(StorageTest, ExtentsFollowTheCounts) {
   Counts c;
-  c.nwbod = 2;
-  c.nbran = 3;
-  c.nseg = 9;
-  c.nlay = 7;
-  c.ntrib = 0;
-  c.ngate = 1;
-  c.npump = 2;
-  c.nwdraw = 2;
-  c.nalg = 2;
-  c.nepig = 0;
-  c.npipe = 0;
-  c.mxdates = 4;
-  build(c);
+  c.NWBOD = 2;
+  c.NBRAN = 3;
+  c.NSEG = 9;
+  c.NLAY = 7;
+  c.NTRIB = 0;
+  c.NGATE = 1;
+  c.NPUMP = 2;
+  c.NWDRAW = 2;
+  c.NALG = 2;
+  c.NEPIG = 0;
+  c.NPIPE = 0;
+  c.MXDATES = 4;
+  allocate_model(c);
   ASSERT_EQ(NCONST, 17);
 
   // No epiphyton groups: most epiphyton arrays keep one group, the rates and limits none.
@@ -232,8 +208,8 @@ TEST_F(StorageTest, ExtentsFollowTheCounts) {
 
 TEST_F(StorageTest, CellArraysStoreTheLayerFastest) {
   Counts c;
-  c.nalg = 1;
-  build(c);
+  c.NALG = 1;
+  allocate_model(c);
   EXPECT_EQ(&CONC(2, 1, 1), &CONC(1, 1, 1) + 1);
   EXPECT_EQ(&CONC(1, 2, 1), &CONC(1, 1, 1) + NLAY);
   EXPECT_EQ(&CONC(1, 1, 2), &CONC(1, 1, 1) + NLAY * NSEG);
@@ -242,13 +218,13 @@ TEST_F(StorageTest, CellArraysStoreTheLayerFastest) {
 
 TEST_F(StorageTest, ViewsShareTheStorageOfTheirParents) {
   Counts c;
-  c.nwbod = 3;
-  c.ngenc = 2;
-  c.nssg = 1;
-  c.ncbodg = 1;
-  c.nalg = 2;
-  c.nepig = 2;
-  build(c);
+  c.NWBOD = 3;
+  c.NGENC = 2;
+  c.NSSG = 1;
+  c.NCBODG = 1;
+  c.NALG = 2;
+  c.NEPIG = 2;
+  allocate_model(c);
 
   // Writes seen through the other name, both ways.
   CDO(3, 4) = 7.5;
@@ -296,22 +272,22 @@ TEST_F(StorageTest, ViewsShareTheStorageOfTheirParents) {
   EXPECT_EQ(ASETTLE.extent(3), 2);
 
   // Without suspended solids the group view is empty and phosphate follows the generics.
-  c.nssg = 0;
-  build(c);
+  c.NSSG = 0;
+  allocate_model(c);
   EXPECT_EQ(CSS.extent(3), 0);
   EXPECT_EQ(CSS.size(), 0);
   EXPECT_EQ(&CPO4(1, 1), &CONC(1, 1, CIXGENN + 1));
 
   // Allocating again binds the views to the new parents.
-  c.nalg = 3;
-  build(c);
+  c.NALG = 3;
+  allocate_model(c);
   EXPECT_EQ(CALG.extent(3), 3);
   EXPECT_EQ(&CALG(1, 1, 3), &CONC(1, 1, CIXALGN));
   EXPECT_EQ(&SNAPUNIT(3), &OUTUNIT(3, 1));
 }
 
 TEST_F(StorageTest, AliasesNameTheSameArray) {
-  build(Counts{});
+  allocate_model(Counts{});
   EXPECT_EQ(&WIND2M, &SEGBNDVAL);
   EXPECT_EQ(&HFACEFLUX, &TRANSCELL);
   EXPECT_EQ(&SEDMASS, &SEDCELL);
@@ -348,8 +324,8 @@ TEST_F(StorageTest, FileUnitsAreNumberedByWaterbody) {
   };
   for (const Case& t : cases) {
     Counts c;
-    c.nwbod = t.nwbod;
-    build(c);
+    c.NWBOD = t.nwbod;
+    allocate_model(c);
     number_file_units();
     std::vector<int> geo, vpr, lpr;
     for (int w = 1; w <= NWBOD; ++w) {
@@ -368,12 +344,12 @@ TEST_F(StorageTest, FileUnitsAreNumberedByWaterbody) {
 
 TEST_F(StorageTest, ZeroingClearsTributariesAndStartDates) {
   Counts c;
-  c.nwbod = 2;
-  c.ntrib = 1;
-  c.nspill = 1;
-  c.npipe = 1;
-  c.mxdates = 5;
-  build(c);
+  c.NWBOD = 2;
+  c.NTRIB = 1;
+  c.NSPILL = 1;
+  c.NPIPE = 1;
+  c.MXDATES = 5;
+  allocate_model(c);
   ASSERT_EQ(NSINKA, 3);
   for (Array<int, 1>* a : {&ITR, &TRBR, &TRKTOP, &TRKBOT}) a->fill(9);
   for (Array<double, 1>* a : {&QTR, &TTR, &TRETOP, &TREBOT, &TSDATE, &WDODATE, &RSODATE, &TSFREQ})
@@ -401,8 +377,8 @@ TEST_F(StorageTest, ZeroingClearsTributariesAndStartDates) {
 
 TEST_F(StorageTest, AllocationEntriesGiveTheirStartValues) {
   Counts c;
-  c.npipe = 2;
-  build(c);
+  c.NPIPE = 2;
+  allocate_model(c);
   TRANSCELL(1, 1) = 4.0;
   CONNSUM(1) = 4.0;
   PIPEVEL(2) = 4.0;
@@ -421,9 +397,9 @@ TEST_F(StorageTest, AllocationEntriesGiveTheirStartValues) {
 
 TEST_F(StorageTest, ASizeBeyondTheSizeTypeIsTheFatalMemoryReport) {
   Counts c;
-  c.nlay = 2000000000;
-  c.nseg = 2000000000;
-  set_counts(c);
+  c.NLAY = 2000000000;
+  c.NSEG = 2000000000;
+  set_model_counts(c);
   try {
     allocate_model_storage();
     FAIL() << "no fatal report";

@@ -16,9 +16,8 @@
 
 namespace veldra::test {
 
-// Sets the model's dimension counts, derives the constituent layout and
-// creates every model array (each value-initialised).
-inline void allocate_model(const ModelCounts& c) {
+// Sets the model's dimension counts and derives the constituent layout.
+inline void set_model_counts(const ModelCounts& c) {
   NWBOD = c.NWBOD;
   NBRAN = c.NBRAN;
   NSEG = c.NSEG;
@@ -38,6 +37,11 @@ inline void allocate_model(const ModelCounts& c) {
   NCBODG = c.NCBODG;
   MXDATES = c.MXDATES;
   compute_constituent_layout();
+}
+
+// set_model_counts, then every model array created (each value-initialised).
+inline void allocate_model(const ModelCounts& c) {
+  set_model_counts(c);
   allocate_model_storage();
 }
 
