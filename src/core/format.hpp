@@ -243,23 +243,21 @@ class Format {
   bool reversion_has_data_ = false; // ... and so has the part reversion repeats
 };
 
-// Appends the records of one write of `items` through the format `format_text`
-// to `out`; returns true when `$` left the record open. Scalars (integers,
-// doubles, bools, texts, Text<N>) and contiguous ranges of them are accepted.
-template <class... A>
-bool edit_to(std::string& out, std::string_view format_text, const A&... items) {
-  FormatItems list;
-  (list.add_any(items), ...);
-  return Format::get(format_text).write(list, out);
-}
-
-// The same through a format compiled beforehand (Format::get at start-up), for writes that
-// must not compile or allocate while the model runs.
+// Appends the records of one write of `items` through the compiled format `format` to
+// `out`; returns true when `$` left the record open. Scalars (integers, doubles, bools,
+// texts, Text<N>) and contiguous ranges of them are accepted.
 template <class... A>
 bool edit_to(std::string& out, const Format& format, const A&... items) {
   FormatItems list;
   (list.add_any(items), ...);
   return format.write(list, out);
+}
+
+// The same through the format text `format_text`, compiled on its first use (writes that
+// must not compile or allocate while the model runs use a Format compiled at start-up).
+template <class... A>
+bool edit_to(std::string& out, std::string_view format_text, const A&... items) {
+  return edit_to(out, Format::get(format_text), items...);
 }
 
 // The records of one write as a new string, e.g. edit("(A,I0)", "step ", 12)
