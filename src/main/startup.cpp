@@ -11,7 +11,7 @@
 
 namespace veldra {
 
-void run_startup() {
+void read_control_input() {
   read_control_dimensions();
   allocate_model_storage();
   zero_model_arrays();
@@ -21,6 +21,10 @@ void run_startup() {
   number_output_units();
   read_graph_file();
   set_initial_condition_switches();
+}
+
+void run_startup() {
+  read_control_input();
   refuse_restart_input();  // the restart file would be read here
 
   // Initial state: diagnostic files, zeroing, defaults, option switches,

@@ -1,4 +1,5 @@
-// The start-up stages of a run, in the order run_startup() calls them:
+// The control-input stages of a run, in the order read_control_input() calls
+// them as the first part of run_startup():
 //   read_control_dimensions()        cards 1 to 5           (control_dimensions.cpp)
 //   allocate_model_storage()         arrays and views       (state/storage.cpp)
 //   zero_model_arrays()              start-up zeroing       (state/storage.cpp)
@@ -14,8 +15,12 @@
 
 namespace veldra {
 
-// Runs the start-up stages above, in order.
+// The whole start-up: read_control_input(), then the initial-state,
+// structure, grid, profile and first-input stages, and the output files.
 void run_startup();
+
+// Runs the control-input stages above, in order.
+void read_control_input();
 
 // Reads the geometry file of every waterbody.
 void read_geometry_files();

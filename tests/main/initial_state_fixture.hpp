@@ -23,18 +23,8 @@
 
 namespace veldra::testing_support {
 
-// The control-input stages of the start-up, in their order.
-inline void read_control_input() {
-  read_control_dimensions();
-  allocate_model_storage();
-  zero_model_arrays();
-  number_file_units();
-  read_control_file();
-  read_geometry_files();
-  number_output_units();
-  read_graph_file();
-  set_initial_condition_switches();
-}
+// The control-input stages of the start-up, as run_startup() runs them.
+using veldra::read_control_input;
 
 // The initial-state stages up to the run clock.
 inline void run_initial_state_stages() {
