@@ -42,6 +42,7 @@
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "kinetics/kinetics.hpp"
+#include "main/branch_loops.hpp"
 #include "main/control_input.hpp"
 #include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
@@ -327,9 +328,7 @@ void add_layer(int w) {
   const int kt = KT;
 
   for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-    LBR = b;
-    SEGUP = CUS(b);
-    SEGDN = DSEG(b);
+    set_branch_indices(w, b);
 
     split_surface_cells(w, kt);
 
@@ -539,9 +538,7 @@ void subtract_layer(int w) {
   const int kt = KT;
 
   for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
-    LBR = b;
-    SEGUP = CUS(b);
-    SEGDN = DSEG(b);
+    set_branch_indices(w, b);
 
     if (WQON)
       for (int i = SEGUP - 1; i <= SEGDN + 1; ++i) KINCELL1(kt - 1, i) = 0.0;
