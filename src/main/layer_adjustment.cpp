@@ -427,10 +427,8 @@ void remove_segments(int w, int b, int iu) {
     for (int j = 1; j <= NACTIVE; ++j) {
       const int c = CNLIST(j);
       double mass = 0.0;
-      for (int k = kt; k <= KBOT(i); ++k) {
-        const double v = k == kt ? VOLKTSEG(i) : VOLCELL(k, i);
-        mass += CONCNEW(k, i, c) * v - (CKINSRC(k, i, c) * v + CEXTSRC(k, i, c)) * DLT;
-      }
+      for (int k = kt; k <= KBOT(i); ++k)
+        mass += leaving_mass(k, i, c, k == kt ? VOLKTSEG(i) : VOLCELL(k, i));
       CMBRT(c, b) -= mass;
     }
   }
