@@ -4,7 +4,8 @@
 // of the card and item in every report, and the range checks that refuse a
 // value with a report naming card, item and value. Every report goes through
 // the unit, so it names unit 10, the file, the line just read and the card
-// and item of the active ReadContext.
+// and item of the active ReadContext. The start-up stages that refuse input
+// after its file is read write their values through show() too.
 //
 // Fields are read with the helpers of core/fields.hpp. Every data line starts
 // with an 8-column label field that is never read; values follow in 8-column

@@ -12,13 +12,13 @@
 // Segment lengths over that whole range and the thicknesses of layers 1 to
 // NLAY-1 must be greater than 0: every area, volume and time-step limit
 // divides by them or grows from them.
-#include <charconv>
 #include <span>
 #include <string>
 
 #include "core/fatal.hpp"
 #include "core/fields.hpp"
 #include "core/units.hpp"
+#include "main/control_cards.hpp"
 #include "main/startup.hpp"
 #include "state/model_state.hpp"
 
@@ -27,12 +27,6 @@ namespace veldra {
 namespace {
 
 constexpr int kGeometryPerLine = 10;
-
-std::string number_text(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 // Two lines not read, then n values, 10 to a line, into out[0..n-1].
 // Returns the number of the first data line.
@@ -49,7 +43,7 @@ long read_block(Unit& u, int n, std::span<double> out) {
   const int column = (i % kGeometryPerLine) * kFieldWidth + 1;
   u.fail_at(first_line + i / kGeometryPerLine,
             "columns " + std::to_string(column) + "-" + std::to_string(column + kFieldWidth - 1) +
-                ": " + what + " must be greater than 0, found " + number_text(v));
+                ": " + what + " must be greater than 0, found " + cards::show(v));
 }
 
 // The segment range of waterbody w; its branches and segments must lie in

@@ -11,11 +11,11 @@
 // On a restart KTSURF, KTSEG, Z and IZLOW are the restored ones; everything
 // else is rebuilt from them.
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
 #include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "main/control_input.hpp"
 #include "main/initial_setup.hpp"
 #include "main/initial_state.hpp"
@@ -26,12 +26,6 @@
 namespace veldra {
 
 namespace {
-
-std::string number_text(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 [[noreturn]] void refuse_segment(int w, int i, const std::string& what) {
   fatal_input("Fatal error: file \"" + std::string(GEOFILE(w).trimmed()) + "\", waterbody " +
@@ -69,9 +63,9 @@ int surface_search_layer(int w, int i) {
   for (int k = 2; k <= NLAY; ++k)
     if (ELTOP(k, i) <= ELWS(i)) return k;
   refuse_segment(w, i,
-                 "the initial water surface ELWS = " + number_text(ELWS(i)) +
+                 "the initial water surface ELWS = " + cards::show(ELWS(i)) +
                      " lies below the top of the grid's bottom layer NLAY = " +
-                     std::to_string(NLAY) + " at " + number_text(ELTOP(NLAY, i)));
+                     std::to_string(NLAY) + " at " + cards::show(ELTOP(NLAY, i)));
 }
 
 // The last layer of the unbroken run of wet layers from layer 2; a column
@@ -79,7 +73,7 @@ int surface_search_layer(int w, int i) {
 void find_bottom_layer(int w, int i) {
   if (BWIDTH(NLAY, i) > 0.0)
     refuse_segment(w, i,
-                   "the width BWIDTH = " + number_text(BWIDTH(NLAY, i)) + " of layer NLAY = " +
+                   "the width BWIDTH = " + cards::show(BWIDTH(NLAY, i)) + " of layer NLAY = " +
                        std::to_string(NLAY) +
                        " is above 0 (the bottom layer of the grid holds no water)");
   if (!(BWIDTH(2, i) > 0.0)) return;

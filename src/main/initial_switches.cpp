@@ -12,11 +12,11 @@
 // leave the quantity without an initial value: it is refused for every
 // quantity that is computed. On a restart the state comes from the restart
 // file and no initial-profile file is opened.
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "main/control_input.hpp"
 #include "main/startup.hpp"
 #include "state/model_state.hpp"
@@ -38,12 +38,6 @@ Source source_of(double v, bool used) {
 
 bool selects_nothing(double v) { return v > -1.0 && v < 0.0; }
 
-std::string number_text(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 // " (NAME)" for a constituent name, blanks removed; empty for a blank name.
 std::string name_part(std::string_view name) {
   const auto first = name.find_first_not_of(' ');
@@ -54,7 +48,7 @@ std::string name_part(std::string_view name) {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& what, double v) {
   fatal_input("Fatal error: file \"vd_con.npt\", " + where + ": " + what + " = " +
-              number_text(v) +
+              cards::show(v) +
               " selects no initial source (0 or more: a uniform value, -1: the vertical-"
               "profile file, below -1: the longitudinal-profile file)");
 }
