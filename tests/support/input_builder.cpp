@@ -1168,14 +1168,6 @@ class ControlFileBuilder {
   }
 };
 
-// Skipped lines of the geometry and graph files. The poisoned mode leaves
-// these files as they are: only the control file's header lines and label
-// fields are poisoned.
-void skipped(InputFile& f, bool /*poisoned*/, int /*k*/, const std::string& /*id*/,
-             const std::string& text) {
-  f.add(text);
-}
-
 void values_10(InputFile& f, const std::vector<double>& v) {
   std::size_t i = 0;
   do {
@@ -1538,8 +1530,8 @@ InputFile geometry_file(const ModelInput& m, int w) {
     CardSpan s;
     s.first = f.line_count() + 1;
     s.header_lines = 2;
-    skipped(f, m.poisoned, 1, id, "");
-    skipped(f, m.poisoned, 2, id, title);
+    f.add("");
+    f.add(title);
     s.first_data = f.line_count() + 1;
     try {
       values_10(f, v);
@@ -1550,7 +1542,7 @@ InputFile geometry_file(const ModelInput& m, int w) {
     f.cards[id] = s;
   };
 
-  skipped(f, m.poisoned, 1, "GEOMETRY", "Geometry of waterbody " + std::to_string(w));
+  f.add("Geometry of waterbody " + std::to_string(w));
   block("SEGLEN", "Segment lengths, m", len);
   // On sloped branches the default surface rises upstream with the bottom:
   // by the branch's sine times the distance from the centre of its last
@@ -1608,7 +1600,7 @@ InputFile graph_file(const ModelInput& m) {
     s.first = f.line_count() + 1;
     s.header_lines = header_lines;
     for (int k = 1; k <= header_lines; ++k)
-      skipped(f, m.poisoned, k, id, k == header_lines ? title : (k == 1 && header_lines == 3 ? "Graph file" : ""));
+      f.add(k == header_lines ? title : (k == 1 && header_lines == 3 ? "Graph file" : ""));
     s.first_data = f.line_count() + 1;
     try {
       body();

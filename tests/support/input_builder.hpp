@@ -541,8 +541,8 @@ struct ModelInput {
   std::optional<int> mxdates, mxbstr;
 
   // Poisoned mode: every header line and every label field of the control
-  // file is filled with non-numeric text, and so are the skipped lines of
-  // the geometry and graph files. A correct reader reads the same model.
+  // file is filled with non-numeric text (the geometry and graph files stay
+  // as they are). A correct reader reads the same model.
   bool poisoned = false;
 };
 
