@@ -86,21 +86,6 @@ inline double divide_or_keep(double num, double den, double old) {
   return den > 0.0 ? num / den : old;
 }
 
-// Depths of the bottom and centre of every layer of column i below the water
-// surface, from the surface-cell thickness HKTSEG2(i).
-void set_column_depths(int i, int w, int kt) {
-  const double h = HKTSEG2(i);
-  DEPTHBOT(kt, i) = h;
-  DEPTHMID(kt, i) = h / 2.0;
-  if (kt + 1 > NLAY) return;
-  DEPTHBOT(kt + 1, i) = h + HLAY(kt + 1, w);
-  DEPTHMID(kt + 1, i) = h / 2.0 + (h + HLAY(kt + 1, w)) / 2.0;
-  for (int k = kt + 2; k <= NLAY; ++k) {
-    DEPTHBOT(k, i) = DEPTHBOT(k - 1, i) + HLAY(k, w);
-    DEPTHMID(k, i) = DEPTHMID(k - 1, i) + (HLAY(k - 1, w) + HLAY(k, w)) / 2.0;
-  }
-}
-
 // Surface-cell area, width and thickness of column i whose water surface lies
 // Z(i) below the top of layer kt, within layer KTSEG(i): the water of layer
 // KTSEG(i) plus the whole layers KTSEG(i)+1 to kt. A column whose bottom layer
@@ -182,7 +167,7 @@ void activate_segments(int w, int b, int iu) {
     KTSEG(i) = KTSEG(s);
     set_surface_cell_from_level(i, b, kt, false);
     VOLKTSEG(i) = BHKT1(i) * SEGLEN(i);
-    set_column_depths(i, w, kt);
+    column_layer_depths(i, w, kt);
   }
 
   const int ks_bottom = KBOT(s);
@@ -273,7 +258,7 @@ void split_surface_cells(int w, int kt) {
   for (int i = SEGUP - 1; i <= SEGDN + 1; ++i) {
     Z(i) += HLAY(kt, w);
     HKTSEG2(i) = HLAY(kt, w) - Z(i);
-    set_column_depths(i, w, kt);
+    column_layer_depths(i, w, kt);
 
     BHKT1(i) -= BH(kt + 1, i);
     VOLKTSEG(i) = BHKT1(i) * SEGLEN(i);

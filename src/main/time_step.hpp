@@ -42,6 +42,10 @@ bool time_step_limiter();
 
 // ---- rest of an accepted step
 void layer_depths();                  // every waterbody: depths of the layers below the surface
+// Column i of waterbody w under surface layer kt: the depths DEPTHBOT and DEPTHMID of the
+// bottom and centre of layers kt to NLAY, measured from the water surface with the
+// surface-cell thickness HKTSEG2(i). Used by layer_depths() and by the layer changes.
+void column_layer_depths(int i, int w, int kt);
 void adjust_layers_and_segments();    // every waterbody: add, then subtract, surface layers and segments
 void time_level_shift();              // new time level into the old, saved copies refreshed
 void time_advance();                  // NIT, JDAY, RUNFINISHED, next DLT, calendar
