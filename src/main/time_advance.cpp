@@ -134,8 +134,6 @@ void time_level_shift() {
       SEGUP = CUS(LBR);
       SEGDN = DSEG(LBR);
       shift_branch();
-      copy_array(DZKTSAVE, DZKTSEG);
-      copy_array(SEGSAVE9, HKTFACE);
       head_boundary_volumes();
       shift_constituents();
     }
@@ -143,6 +141,9 @@ void time_level_shift() {
     const int i = DSEG(first);
     ELKT(w) = ELTOP(KT, i) - Z(i) * BRCOS(first);
   }
+  // The spacings and face thicknesses of every branch, once all are shifted.
+  copy_array(DZKTSAVE, DZKTSEG);
+  copy_array(SEGSAVE9, HKTFACE);
 }
 
 void time_advance() {
