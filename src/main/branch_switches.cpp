@@ -17,7 +17,7 @@
 // branch holds.
 #include <string>
 
-#include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "main/initial_state.hpp"
 #include "state/model_state.hpp"
 
@@ -26,8 +26,7 @@ namespace veldra {
 namespace {
 
 [[noreturn]] void refuse_junction(int b, const std::string& what) {
-  fatal_input("Fatal error: file \"vd_con.npt\", card 12, branch " + std::to_string(b) + ": " +
-              what);
+  cards::refuse_control_input("card 12, branch " + std::to_string(b), what);
 }
 
 std::string item(const char* name, int v) { return std::string(name) + " = " + std::to_string(v); }

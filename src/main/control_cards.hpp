@@ -2,10 +2,11 @@
 // fields, the card layouts (header lines, one line per item, lists of values
 // nine to a line, lists laid along the second index of a table), the naming
 // of the card and item in every report, and the range checks that refuse a
-// value with a report naming card, item and value. Every report goes through
-// the unit, so it names unit 10, the file, the line just read and the card
-// and item of the active ReadContext. The start-up stages that refuse input
-// after its file is read write their values through show() too.
+// value with a report naming card, item and value. Every report of a reader
+// goes through the unit, so it names unit 10, the file, the line just read
+// and the card and item of the active ReadContext. The later start-up stages
+// that refuse a value after the file is closed report through
+// refuse_control_input() and write values through show().
 //
 // Fields are read with the helpers of core/fields.hpp. Every data line starts
 // with an 8-column label field that is never read; values follow in 8-column
@@ -17,8 +18,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "core/array.hpp"
+#include "core/fatal.hpp"
 #include "core/fields.hpp"
 #include "core/text.hpp"
 #include "core/units.hpp"
@@ -56,6 +59,17 @@ std::string named(std::string_view name, T v) {
 // ---- refusals (fatal input reports at the unit's current line)
 
 [[noreturn]] inline void refuse(const Unit& u, std::string_view what) { u.fail(what); }
+
+// A value of the control file refused by a later stage, after unit 10 is
+// closed: "Fatal error: file "vd_con.npt", <where>: <what>", where naming the
+// card and item ("card 12, branch 3").
+[[noreturn]] inline void refuse_control_input(std::string_view where, std::string_view what) {
+  std::string report = "Fatal error: file \"vd_con.npt\", ";
+  report += where;
+  report += ": ";
+  report += what;
+  fatal_input(std::move(report));
+}
 
 inline void check_not_negative(const Unit& u, std::string_view name, int v) {
   if (v < 0) refuse(u, named(name, v) + ": a count cannot be negative");

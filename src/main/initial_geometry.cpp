@@ -142,8 +142,9 @@ int joined_bottom_layer(int j, int ic) {
 int junction_branch(int b, const char* field, int s) {
   const int j = branch_holding_segment(s);
   if (j == 0)
-    fatal_input("Fatal error: file \"vd_con.npt\", card 12, branch " + std::to_string(b) + ": " +
-                field + " = " + std::to_string(s) + " lies in no branch");
+    cards::refuse_control_input(
+        "card 12, branch " + std::to_string(b),
+        std::string(field) + " = " + std::to_string(s) + " lies in no branch");
   return j;
 }
 
@@ -427,9 +428,10 @@ void junctions_counts_and_factors() {
 
 void initialise_grid_geometry() {
   if (NWBOD > 0 && NLAY < 3)
-    fatal_input("Fatal error: file \"vd_con.npt\", card 2: NLAY = " + std::to_string(NLAY) +
-                ": the grid needs at least 3 layers (the top layer, a layer that holds water "
-                "and the bottom layer)");
+    cards::refuse_control_input("card 2", "NLAY = " + std::to_string(NLAY) +
+                                              ": the grid needs at least 3 layers (the top "
+                                              "layer, a layer that holds water and the bottom "
+                                              "layer)");
 
   layer_elevations();
 

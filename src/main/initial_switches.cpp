@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/fatal.hpp"
 #include "main/control_cards.hpp"
 #include "main/control_input.hpp"
 #include "main/startup.hpp"
@@ -47,10 +46,10 @@ std::string name_part(std::string_view name) {
 }
 
 [[noreturn]] void refuse(const std::string& where, const std::string& what, double v) {
-  fatal_input("Fatal error: file \"vd_con.npt\", " + where + ": " + what + " = " +
-              cards::show(v) +
-              " selects no initial source (0 or more: a uniform value, -1: the vertical-"
-              "profile file, below -1: the longitudinal-profile file)");
+  cards::refuse_control_input(where, what + " = " + cards::show(v) +
+                                         " selects no initial source (0 or more: a uniform "
+                                         "value, -1: the vertical-profile file, below -1: the "
+                                         "longitudinal-profile file)");
 }
 
 // Fresh run: every quantity in use needs a source.

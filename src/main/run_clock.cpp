@@ -10,6 +10,7 @@
 
 #include "core/fatal.hpp"
 #include "core/platform.hpp"
+#include "main/control_cards.hpp"
 #include "main/initial_state.hpp"
 #include "state/model_state.hpp"
 
@@ -51,8 +52,9 @@ void fresh_run_clock() {
   if (!(std::fabs(STARTDAY) < kMaxDay)) {
     char value[32];
     std::snprintf(value, sizeof value, "%.9g", STARTDAY);
-    fatal_input(std::string("Fatal error: file \"vd_con.npt\", card 6: the start day STARTDAY = ") +
-                value + " is outside the days the day counter holds (less than 1.0E9 in size)");
+    cards::refuse_control_input("card 6", std::string("the start day STARTDAY = ") + value +
+                                              " is outside the days the day counter holds (less "
+                                              "than 1.0E9 in size)");
   }
   JDAY = STARTDAY;
   DAYCOUNT = static_cast<int>(std::trunc(STARTDAY));

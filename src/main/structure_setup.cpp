@@ -14,7 +14,7 @@
 // tributary raises ANYTRIB.
 #include <string>
 
-#include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "main/initial_setup.hpp"
 #include "main/initial_state.hpp"
 #include "state/model_state.hpp"
@@ -25,9 +25,7 @@ namespace {
 
 const char* const kPointSink = "   POINT";
 
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-  fatal_input("Fatal error: file \"vd_con.npt\", " + where + ": " + what);
-}
+using cards::refuse_control_input;
 
 // The branch that holds segment s and that branch's waterbody, or the
 // refusal naming the card, the item and the field.
@@ -35,13 +33,15 @@ void locate_segment(int s, const std::string& where, const std::string& field, i
                     int& waterbody) {
   branch = branch_holding_segment(s);
   if (branch == 0)
-    refuse(where, field + " = " + std::to_string(s) +
-                      " lies in no branch (the segments USEG to DSEG of a branch, card 12)");
+    refuse_control_input(where, field + " = " + std::to_string(s) +
+                                    " lies in no branch (the segments USEG to DSEG of a "
+                                    "branch, card 12)");
   waterbody = waterbody_holding_branch(branch);
   if (waterbody == 0)
-    refuse(where, field + " = " + std::to_string(s) + " lies in branch " +
-                      std::to_string(branch) +
-                      ", which belongs to no waterbody (BRFIRST to BRLAST, card 13)");
+    refuse_control_input(where, field + " = " + std::to_string(s) + " lies in branch " +
+                                    std::to_string(branch) +
+                                    ", which belongs to no waterbody (BRFIRST to BRLAST, card "
+                                    "13)");
 }
 
 // One kind of transfer structure with its columns.
@@ -101,8 +101,9 @@ void check_inflow_and_outflow_segments() {
   for (int v = 1; v <= NWDRAW; ++v)
     locate_segment(IWD(v), "card 49, withdrawal " + std::to_string(v), "segment IWD", b, w);
   if (TRFBRDST > 0 && waterbody_holding_branch(TRFBRDST) == 0)
-    refuse("card 64", "the receiving branch TRFBRDST = " + std::to_string(TRFBRDST) +
-                          " belongs to no waterbody (BRFIRST to BRLAST, card 13)");
+    refuse_control_input("card 64",
+                         "the receiving branch TRFBRDST = " + std::to_string(TRFBRDST) +
+                             " belongs to no waterbody (BRFIRST to BRLAST, card 13)");
 }
 
 }  // namespace

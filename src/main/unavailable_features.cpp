@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "main/initial_state.hpp"
 #include "state/model_state.hpp"
 
@@ -11,8 +11,7 @@ namespace veldra {
 namespace {
 
 [[noreturn]] void refuse(const std::string& card, const std::string& what) {
-  fatal_input("Fatal error: file \"vd_con.npt\", " + card + ": " + what +
-              ": not available in this version of the model");
+  cards::refuse_control_input(card, what + ": not available in this version of the model");
 }
 
 // The waterbody of the branch that holds segment s (0 when none does).

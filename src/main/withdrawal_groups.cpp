@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "core/units.hpp"
 #include "main/control_input.hpp"
 #include "main/initial_setup.hpp"
@@ -18,9 +19,7 @@ namespace veldra {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-  fatal_input("Fatal error: file \"vd_con.npt\", " + where + ": " + what);
-}
+using cards::refuse_control_input;
 
 // The first of `n` consecutive units from NEXTUNIT, which moves past them.
 int take_units(int n) {
@@ -42,9 +41,10 @@ void build_groups() {
   for (int i = 1; i <= NWDRAW; ++i) {
     const int g = WDGROUP(i);
     if (g < 1 || g > NWDRAW)
-      refuse("card 46, withdrawal " + std::to_string(i),
-             "WDGROUP = " + std::to_string(g) + " is not a blending group (1 to NWDRAW = " +
-                 std::to_string(NWDRAW) + ")");
+      refuse_control_input("card 46, withdrawal " + std::to_string(i),
+                           "WDGROUP = " + std::to_string(g) +
+                               " is not a blending group (1 to NWDRAW = " +
+                               std::to_string(NWDRAW) + ")");
     if (g > NBLENDG) NBLENDG = g;
     if (WDELTYPE(i) == "   SLIDE") TTCTRLON = true;
     if (!(WDELTYPE(i) == "   FIXED")) ANYNONFIXED = true;
@@ -71,9 +71,9 @@ void number_withdrawal_files() {
   for (int k = 1; k <= NSEGOUT; ++k)
     for (int j = 1; j < k; ++j)
       if (WDOSEG(j) == WDOSEG(k))
-        refuse("card 81, output segment " + std::to_string(k),
-               "segment WDOSEG = " + std::to_string(WDOSEG(k)) +
-                   " is listed already as output segment " + std::to_string(j));
+        refuse_control_input("card 81, output segment " + std::to_string(k),
+                             "segment WDOSEG = " + std::to_string(WDOSEG(k)) +
+                                 " is listed already as output segment " + std::to_string(j));
   for (int k = 1; k <= NSEGOUT; ++k) {
     int listed = 0;
     for (int i = 1; i <= NWDRAW; ++i)
@@ -125,10 +125,11 @@ void retain_avoidance_rules() {
   if (!AVOIDON) return;
   for (int r = 1; r <= NAVRULE; ++r)
     if (AVGROUP(r) > NBLENDG)
-      refuse("card 57, rule " + std::to_string(r),
-             "AVGROUP = " + std::to_string(AVGROUP(r)) +
-                 " is not a blending group (below 1: every group; else 1 to NBLENDG = " +
-                 std::to_string(NBLENDG) + ")");
+      refuse_control_input(
+          "card 57, rule " + std::to_string(r),
+          "AVGROUP = " + std::to_string(AVGROUP(r)) +
+              " is not a blending group (below 1: every group; else 1 to NBLENDG = " +
+              std::to_string(NBLENDG) + ")");
 
   int kept = 0;
   for (int r = 1; r <= NAVRULE; ++r) {
