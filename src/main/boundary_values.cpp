@@ -5,6 +5,7 @@
 // that join a segment of another branch.
 #include <algorithm>
 
+#include "main/branch_loops.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
@@ -12,8 +13,6 @@
 namespace veldra {
 
 namespace {
-
-bool in_waterbody(int b, int w) { return b >= BRFIRST(w) && b <= BRLAST(w); }
 
 // Boundary column i at layers kt..kb takes the temperature t at both time
 // levels and, for every active constituent, the concentration conc(c) at the
@@ -118,7 +117,7 @@ void upstream_flow_boundary(int w, int br, int kt, int iu) {
     // The branch continues another: its boundary column repeats the other's
     // current last segment.
     const int j = UPJOINBR(br);
-    if (j >= 1 && in_waterbody(j, w)) {
+    if (j >= 1 && branch_in_waterbody(j, w)) {
       const int js = UPJUNCSEG(br);
       const int kbj = KBOT(js);
       TIN(br) = T2(kt, js);
@@ -162,7 +161,7 @@ void upstream_head(int w, int br, int kt, int iu) {
   const int kb = KBOT(i0);
   if (UHEAD(br)) {
     const int j = UPJOINBR(br);
-    if (j >= 1 && in_waterbody(j, w)) copy_junction_column(i0, UPJUNCSEG(br), kt, kb);
+    if (j >= 1 && branch_in_waterbody(j, w)) copy_junction_column(i0, UPJUNCSEG(br), kt, kb);
     // A level from another waterbody fills the column through the connections.
   } else if (UHEADEXT(br)) {
     fill_head_file_column(i0, br, kt, kb, UHTPROF, UHCPROF);
@@ -174,7 +173,7 @@ void downstream_head(int w, int br, int kt, int id) {
   const int kb = KBOT(i1);
   if (DHEAD(br)) {
     const int j = DNJOINBR(br);
-    if (j >= 1 && in_waterbody(j, w)) copy_junction_column(i1, DNJUNCSEG(br), kt, kb);
+    if (j >= 1 && branch_in_waterbody(j, w)) copy_junction_column(i1, DNJUNCSEG(br), kt, kb);
     // A level from another waterbody fills the column through the connections.
   } else if (DHEADEXT(br)) {
     fill_head_file_column(i1, br, kt, kb, DHTPROF, DHCPROF);

@@ -18,6 +18,9 @@
 
 namespace veldra {
 
+// True when branch b is one of the branches BRFIRST(w) to BRLAST(w) of waterbody w.
+inline bool branch_in_waterbody(int b, int w) { return BRFIRST(w) <= b && b <= BRLAST(w); }
+
 // The indices of branch b of waterbody w: LWB = w, KT = KTSURF(w), LBR = b,
 // and its active segments SEGUP = CUS(b) to SEGDN = DSEG(b).
 inline void set_branch_indices(int w, int b) {

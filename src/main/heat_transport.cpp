@@ -29,8 +29,6 @@ namespace veldra {
 
 namespace {
 
-bool in_waterbody(int b, int w) { return b >= BRFIRST(w) && b <= BRLAST(w); }
-
 // The upstream end of branch b continues the downstream end of the branch it
 // joins (a flow connection carried by the branch inflow, not a head boundary).
 bool upstream_continuation(int b) {
@@ -248,12 +246,12 @@ void heat_source_terms() {
   if (UPHEADANY(b)) upstream_face_heat(b, kt, iu);
   if (UHEAD(b) && !upstream_continuation(b)) {
     const int j = UPJOINBR(b);
-    if (j >= 1 && in_waterbody(j, w)) upstream_junction_heat(b, j, kt, iu);
+    if (j >= 1 && branch_in_waterbody(j, w)) upstream_junction_heat(b, j, kt, iu);
   }
   if (DNHEADANY(b)) downstream_face_heat(b, kt, id);
   if (DHEAD(b) && !downstream_continuation(b)) {
     const int j = DNJOINBR(b);
-    if (j >= 1 && in_waterbody(j, w)) downstream_junction_heat(b, j, kt, id);
+    if (j >= 1 && branch_in_waterbody(j, w)) downstream_junction_heat(b, j, kt, id);
   }
 }
 

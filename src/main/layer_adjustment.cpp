@@ -126,7 +126,7 @@ void set_upstream_boundary_bottom(int w, int b, int iu) {
   const int j = BRCARD3(b);
   if (j < 1 || j > NSEG) return;
   const int jb = UPJOINBR(b);
-  if (jb >= BRFIRST(w) && jb <= BRLAST(w)) {
+  if (branch_in_waterbody(jb, w)) {
     KBOT(iu - 1) = std::min(KBOT(j), KBOT(iu));
     return;
   }

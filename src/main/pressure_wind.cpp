@@ -9,6 +9,7 @@
 #include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
+#include "main/branch_loops.hpp"
 #include "main/time_step.hpp"
 #include "state/model_state.hpp"
 
@@ -68,8 +69,6 @@ void segment_wind(int w, int br, int i, double log_height) {
   }
 }
 
-bool in_waterbody(int w, int b) { return BRFIRST(w) <= b && b <= BRLAST(w); }
-
 // Momentum and cross flow brought into segment i (face column i) of branch br by the ends of
 // the branches that join it.
 void junction_terms(int w, int br, int kt, int i) {
@@ -80,7 +79,7 @@ void junction_terms(int w, int br, int kt, int i) {
     // Upstream end of j at segment i (an imposed level taken from i).
     if (!UPINTERNAL(j) && BRCARD3(j) > 0 && UPJUNCSEG(j) == i) {
       ANGDIFF = SEGORIENT(i) - SEGORIENT(USEG(j));
-      if (in_waterbody(w, j)) {
+      if (branch_in_waterbody(j, w)) {
         // Water that leaves j through its upstream boundary face enters i.
         const int f = CUS(j) - 1;
         const double c = std::cos(ANGDIFF), s = std::abs(std::sin(ANGDIFF));
@@ -99,7 +98,7 @@ void junction_terms(int w, int br, int kt, int i) {
     if (BRCARD4(j) > 0 && DNJUNCSEG(j) == i) {
       if (BRCARD4(j) == USEG(br) && BRCARD3(br) == DSEG(j)) continue;
       ANGDIFF = SEGORIENT(i) - SEGORIENT(DSEG(j));
-      if (in_waterbody(w, j)) {
+      if (branch_in_waterbody(j, w)) {
         const int f = DSEG(j);
         const double c = std::cos(ANGDIFF), s = std::abs(std::sin(ANGDIFF));
         for (int k = kt; k <= kb; ++k) {

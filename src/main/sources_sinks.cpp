@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/branch_loops.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
@@ -191,8 +192,6 @@ void withdrawals(int br, int kt) {
   }
 }
 
-bool in_waterbody(int b, int w) { return b >= BRFIRST(w) && b <= BRLAST(w); }
-
 // The volume that crossed a head boundary between two branches of the
 // waterbody in the previous step leaves (upstream end) or enters (downstream
 // end) the current junction segment. Layers of the boundary column below the
@@ -201,7 +200,7 @@ void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
   if (UHEAD(br)) {
     const int j = UPJOINBR(br);
     const bool continuation = j >= 1 && BRCARD3(br) == DSEG(j) && BRCARD4(j) == USEG(br);
-    if (j >= 1 && !continuation && in_waterbody(j, w)) {
+    if (j >= 1 && !continuation && branch_in_waterbody(j, w)) {
       const int js = UPJUNCSEG(br);
       const int kbj = KBOT(js);
       for (int k = kt; k <= KBOT(iu - 1); ++k) QCELL(std::min(k, kbj), js) -= QUPJOIN(k, br) / DLT;
@@ -211,7 +210,7 @@ void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
   if (DHEAD(br)) {
     const int j = DNJOINBR(br);
     const bool continuation = j >= 1 && BRCARD4(br) == USEG(j) && BRCARD3(j) == DSEG(br);
-    if (j >= 1 && !continuation && in_waterbody(j, w)) {
+    if (j >= 1 && !continuation && branch_in_waterbody(j, w)) {
       const int js = DNJUNCSEG(br);
       const int kbj = KBOT(js);
       for (int k = kt; k <= KBOT(id + 1); ++k) QCELL(std::min(k, kbj), js) += QDNJOIN(k, br) / DLT;

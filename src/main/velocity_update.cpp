@@ -5,6 +5,7 @@
 // head-boundary faces and the vertical velocity.
 #include <algorithm>
 
+#include "main/branch_loops.hpp"
 #include "main/surface_stages.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
@@ -107,7 +108,7 @@ void place_branch_inflow(int lwb, int lbr, int kt, int iu) {
   KTQIN(lbr) = kt;
   KBQIN(lbr) = kb;
   const int jb = UPJOINBR(lbr);
-  if (jb < BRFIRST(lwb) || jb > BRLAST(lwb)) {
+  if (!branch_in_waterbody(jb, lwb)) {
     // A continued branch of another waterbody: its flows reach the upstream face through
     // the connection between waterbodies, which is not part of this model yet.
     return;
