@@ -252,4 +252,18 @@ void read_row(Unit& u, int n, const Array<T, 2>& a, int row) {
                    });
 }
 
+// A table of `rows` such lists with its own header lines, a(r, 1..n) for
+// r = 1 .. rows, each row starting on a new line; the context names
+// "<kind> r" while row r is read.
+template <class T>
+void read_table(Unit& u, ReadContext& ctx, int rows, int n, const Array<T, 2>& a,
+                std::string_view kind) {
+  u.skip_lines(kHeaderLines);
+  for (int r = 1; r <= rows; ++r) {
+    ctx.item(kind, r);
+    read_row(u, n, a, r);
+  }
+  ctx.item(std::string_view());
+}
+
 }  // namespace veldra::cards

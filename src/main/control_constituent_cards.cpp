@@ -24,6 +24,7 @@ namespace {
 
 using cards::col;
 using cards::read_item_lines;
+using cards::read_table;
 using cards::reals_at;
 using cards::reals_to;
 
@@ -62,34 +63,19 @@ void read_derived_switches(Unit& u, ReadContext& ctx) {
   ctx.item("");
 }
 
-// 86.3 to 86.9: two header lines, then per item (flux or constituent) a list
-// of `n` words or values, each item on a new line.
-void read_word_table(Unit& u, ReadContext& ctx, int rows, int n, const Array<Word, 2>& a,
-                     const char* kind) {
-  u.skip_lines(2);
-  for (int r = 1; r <= rows; ++r) {
-    ctx.item(kind, r);
-    cards::read_row(u, n, a, r);
-  }
-  ctx.item("");
-}
-
+// 86.3 to 86.9: tables of one list of `n` words or values per item (flux or
+// constituent), each item on a new line.
 void read_constituent_card(Unit& u) {
   ReadContext ctx(u, 86);
   read_constituent_names(u, ctx);
   read_derived_switches(u, ctx);
-  read_word_table(u, ctx, NFLUXK, NWBOD, FLUXWBSW, "kinetic flux");
-  u.skip_lines(2);
-  for (int c = 1; c <= NCONST; ++c) {
-    ctx.item("constituent", c);
-    cards::read_row(u, NWBOD, CONSTINIT, c);
-  }
-  ctx.item("");
-  read_word_table(u, ctx, NCONST, NWBOD, CONSTWBSW, "constituent");
-  read_word_table(u, ctx, NCONST, NBRAN, CONSTINBRSW, "constituent");
-  read_word_table(u, ctx, NCONST, NTRIB, CONSTTRSW, "constituent");
-  read_word_table(u, ctx, NCONST, NBRAN, CONSTDTSW, "constituent");
-  read_word_table(u, ctx, NCONST, NBRAN, CONSTPRSW, "constituent");
+  read_table(u, ctx, NFLUXK, NWBOD, FLUXWBSW, "kinetic flux");
+  read_table(u, ctx, NCONST, NWBOD, CONSTINIT, "constituent");
+  read_table(u, ctx, NCONST, NWBOD, CONSTWBSW, "constituent");
+  read_table(u, ctx, NCONST, NBRAN, CONSTINBRSW, "constituent");
+  read_table(u, ctx, NCONST, NTRIB, CONSTTRSW, "constituent");
+  read_table(u, ctx, NCONST, NBRAN, CONSTDTSW, "constituent");
+  read_table(u, ctx, NCONST, NBRAN, CONSTPRSW, "constituent");
 }
 
 // ---- cards 87 to 125

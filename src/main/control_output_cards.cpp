@@ -92,11 +92,7 @@ void read_printer_card(Unit& u) {
   ReadContext ctx(u, 65);
   std::string_view line = read_card(u);
   PRINTWORD = field_word(u, line, col(1));
-  u.skip_lines(2);
-  for (int q = 1; q <= NTRANQ; ++q) {
-    ctx.item("hydrodynamic quantity", q);
-    cards::read_row(u, NWBOD, SLOTSW, q);
-  }
+  cards::read_table(u, ctx, NTRANQ, NWBOD, SLOTSW, "hydrodynamic quantity");
 }
 
 // One per-waterbody output card (66 to 72): words and counts, then start
