@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "main/branch_loops.hpp"
+#include "main/initial_state.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
@@ -28,12 +29,6 @@ void branch_densities() {
   }
 }
 
-int waterbody_of_branch(int b) {
-  for (int w = 1; w <= NWBOD; ++w)
-    if (b >= BRFIRST(w) && b <= BRLAST(w)) return w;
-  return 0;
-}
-
 // Water pumped back (a negative flow Q of an outlet structure of the
 // transfer's source branch LBR) from the receiving zone of the transfer's
 // other branch into the source zone of LBR. The pumped water has the mean
@@ -44,7 +39,7 @@ void pump_back(double q) {
   const int src = LBR;
   const int dst = TRFBRDST;
   if (src != TRFBRSRC || dst < 1 || dst > NBRAN) return;
-  const int wdst = TRFWBDST >= 1 && TRFWBDST <= NWBOD ? TRFWBDST : waterbody_of_branch(dst);
+  const int wdst = TRFWBDST >= 1 && TRFWBDST <= NWBOD ? TRFWBDST : waterbody_holding_branch(dst);
   if (wdst < 1) return;
 
   const int ka = std::max(TRFKTSRC, KT);

@@ -15,6 +15,7 @@
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "main/branch_loops.hpp"
+#include "main/initial_state.hpp"
 #include "main/pressure_wind.hpp"
 #include "main/time_step.hpp"
 #include "main/surface_stages.hpp"
@@ -303,26 +304,18 @@ int branch_solve_order(int w, Array<int, 1>& order) {
 }
 
 int surface_layer_of_branch(int jb) {
-  for (int w = 1; w <= NWBOD; ++w)
-    if (BRFIRST(w) <= jb && jb <= BRLAST(w)) return KTSURF(w);
-  return KT;
+  const int w = waterbody_holding_branch(jb);
+  return w >= 1 ? KTSURF(w) : KT;
 }
 
 void check_branch_continuations() {
-  const auto waterbody_of = [](int b) {
-    for (int w = 1; w <= NWBOD; ++w)
-      if (BRFIRST(w) <= b && b <= BRLAST(w)) return w;
-    return 0;
-  };
   for (int b = 1; b <= NBRAN; ++b) {
     const int c = BRCARD3(b);
     if (c == 0 || c == -1) continue;
     const int s = std::abs(c);
-    int j = 0;
-    for (int n = 1; n <= NBRAN && j == 0; ++n)
-      if (USEG(n) <= s && s <= DSEG(n)) j = n;
+    const int j = branch_holding_segment(s);
     if (j == 0 || s != DSEG(j) || BRCARD4(j) != USEG(b)) continue;
-    const int wb = waterbody_of(b), wj = waterbody_of(j);
+    const int wb = waterbody_holding_branch(b), wj = waterbody_holding_branch(j);
     if (wj > wb)
       fatal_input("Fatal error: file \"vd_con.npt\", card 12, branch " + std::to_string(b) +
                   ": its upstream end continues branch " +
