@@ -10,39 +10,37 @@ constexpr int kPerLine = 9;
 struct KindInfo {
   const char* name;
   RecordLayout layout;
-  const char* stem;  // default file-name stem ("" for the kinds with one file)
-  const char* item;  // "wb", "br", "tr" or ""
-  const char* fixed_name;
+  int card;  // the control-file card that names the file
 };
 
 const KindInfo& info(BoundaryKind kind) {
   static const KindInfo table[kBoundaryKindCount] = {
-      {"wind sheltering", RecordLayout::wrapped, "", "", "wsc.npt"},
-      {"shade", RecordLayout::shade_table, "", "", "shade.npt"},
-      {"meteorology", RecordLayout::single_line, "met", "wb", ""},
-      {"extinction", RecordLayout::single_line, "ext", "wb", ""},
-      {"group flow", RecordLayout::wrapped, "", "", "qgrp.npt"},
-      {"group temperature", RecordLayout::wrapped, "", "", "tgrp.npt"},
-      {"tributary flow", RecordLayout::single_line, "qtr", "tr", ""},
-      {"tributary temperature", RecordLayout::single_line, "ttr", "tr", ""},
-      {"tributary concentration", RecordLayout::single_line, "ctr", "tr", ""},
-      {"inflow", RecordLayout::single_line, "qin", "br", ""},
-      {"inflow temperature", RecordLayout::single_line, "tin", "br", ""},
-      {"inflow concentration", RecordLayout::single_line, "cin", "br", ""},
-      {"outlet flow", RecordLayout::wrapped, "qot", "br", ""},
-      {"precipitation", RecordLayout::single_line, "pre", "br", ""},
-      {"precipitation temperature", RecordLayout::single_line, "tpr", "br", ""},
-      {"precipitation concentration", RecordLayout::single_line, "cpr", "br", ""},
-      {"distributed flow", RecordLayout::single_line, "qdt", "br", ""},
-      {"distributed temperature", RecordLayout::single_line, "tdt", "br", ""},
-      {"distributed concentration", RecordLayout::single_line, "cdt", "br", ""},
-      {"upstream head", RecordLayout::single_line, "euh", "br", ""},
-      {"upstream head temperature", RecordLayout::wrapped, "tuh", "br", ""},
-      {"upstream head concentration", RecordLayout::blocks, "cuh", "br", ""},
-      {"downstream head", RecordLayout::single_line, "edh", "br", ""},
-      {"downstream head temperature", RecordLayout::wrapped, "tdh", "br", ""},
-      {"downstream head concentration", RecordLayout::blocks, "cdh", "br", ""},
-      {"gate", RecordLayout::single_line, "", "", "gate.npt"},
+      {"wind sheltering", RecordLayout::wrapped, 130},
+      {"shade", RecordLayout::shade_table, 131},
+      {"meteorology", RecordLayout::single_line, 133},
+      {"extinction", RecordLayout::single_line, 134},
+      {"group flow", RecordLayout::wrapped, 127},
+      {"group temperature", RecordLayout::wrapped, 128},
+      {"tributary flow", RecordLayout::single_line, 141},
+      {"tributary temperature", RecordLayout::single_line, 142},
+      {"tributary concentration", RecordLayout::single_line, 143},
+      {"inflow", RecordLayout::single_line, 137},
+      {"inflow temperature", RecordLayout::single_line, 138},
+      {"inflow concentration", RecordLayout::single_line, 139},
+      {"outlet flow", RecordLayout::wrapped, 140},
+      {"precipitation", RecordLayout::single_line, 147},
+      {"precipitation temperature", RecordLayout::single_line, 148},
+      {"precipitation concentration", RecordLayout::single_line, 149},
+      {"distributed flow", RecordLayout::single_line, 144},
+      {"distributed temperature", RecordLayout::single_line, 145},
+      {"distributed concentration", RecordLayout::single_line, 146},
+      {"upstream head", RecordLayout::single_line, 150},
+      {"upstream head temperature", RecordLayout::wrapped, 151},
+      {"upstream head concentration", RecordLayout::blocks, 152},
+      {"downstream head", RecordLayout::single_line, 153},
+      {"downstream head temperature", RecordLayout::wrapped, 154},
+      {"downstream head concentration", RecordLayout::blocks, 155},
+      {"gate", RecordLayout::single_line, 129},
   };
   const int k = static_cast<int>(kind);
   if (k < 1 || k > kBoundaryKindCount) throw std::invalid_argument("unknown boundary kind");
@@ -82,18 +80,6 @@ void add_wrapped(InputFile& f, double day, const double* values, std::size_t n,
     for (int k = 0; k < kPerLine && i < n; ++k) c.f(values[i++]);
     f.add(c);
   }
-}
-
-std::string item_file(const std::string& given, const char* stem, const char* kind, int n) {
-  if (!given.empty()) return given;
-  return std::string(stem) + "_" + kind + std::to_string(n) + ".npt";
-}
-
-template <class T>
-const T& at(const std::vector<T>& v, int item, const char* what) {
-  if (item < 1 || item > static_cast<int>(v.size()))
-    throw std::invalid_argument(std::string("no ") + what + " " + std::to_string(item));
-  return v[static_cast<std::size_t>(item - 1)];
 }
 
 }  // namespace
@@ -184,52 +170,7 @@ InputFile shade_file(const std::vector<ShadeRow>& rows) {
 }
 
 std::string boundary_file_name(const ModelInput& m, BoundaryKind kind, int item) {
-  const KindInfo& k = info(kind);
-  using K = BoundaryKind;
-  switch (kind) {
-    case K::shelter: return m.shelter_file.empty() ? k.fixed_name : m.shelter_file;
-    case K::shade: return m.shade_file.empty() ? k.fixed_name : m.shade_file;
-    case K::group_flow: return m.group_flow_file.empty() ? k.fixed_name : m.group_flow_file;
-    case K::group_temperature:
-      return m.group_temperature_file.empty() ? k.fixed_name : m.group_temperature_file;
-    case K::gate: return m.gate_file.empty() ? k.fixed_name : m.gate_file;
-    default: break;
-  }
-  const std::string item_kind = k.item;
-  if (item_kind == "wb") {
-    const WaterbodyInput& w = at(m.waterbodies, item, "waterbody");
-    return item_file(kind == K::meteorology ? w.meteorology_file : w.extinction_file, k.stem,
-                     k.item, item);
-  }
-  if (item_kind == "tr") {
-    const Tributary& t = at(m.tributaries, item, "tributary");
-    const std::string& given = kind == K::tributary_flow          ? t.flow_file
-                               : kind == K::tributary_temperature ? t.temperature_file
-                                                                  : t.concentration_file;
-    return item_file(given, k.stem, k.item, item);
-  }
-  const BranchInput& b = at(m.branches, item, "branch");
-  const std::string* given = nullptr;
-  switch (kind) {
-    case K::inflow: given = &b.inflow_file; break;
-    case K::inflow_temperature: given = &b.inflow_temperature_file; break;
-    case K::inflow_concentration: given = &b.inflow_concentration_file; break;
-    case K::outlet_flow: given = &b.outflow_file; break;
-    case K::precipitation: given = &b.precipitation_file; break;
-    case K::precipitation_temperature: given = &b.precipitation_temperature_file; break;
-    case K::precipitation_concentration: given = &b.precipitation_concentration_file; break;
-    case K::distributed_flow: given = &b.distributed_file; break;
-    case K::distributed_temperature: given = &b.distributed_temperature_file; break;
-    case K::distributed_concentration: given = &b.distributed_concentration_file; break;
-    case K::up_head: given = &b.up_head_file; break;
-    case K::up_head_temperature: given = &b.up_head_temperature_file; break;
-    case K::up_head_concentration: given = &b.up_head_concentration_file; break;
-    case K::down_head: given = &b.down_head_file; break;
-    case K::down_head_temperature: given = &b.down_head_temperature_file; break;
-    case K::down_head_concentration: given = &b.down_head_concentration_file; break;
-    default: throw std::invalid_argument("boundary_file_name: unknown kind");
-  }
-  return item_file(*given, k.stem, k.item, item);
+  return card_file_name(m, info(kind).card, item);
 }
 
 void write_boundary_files(const ModelInput& m, const BoundaryInput& in,

@@ -145,6 +145,83 @@ std::string or_default(const std::string& given, std::string fallback) {
 }
 
 // ---------------------------------------------------------------------------
+// File names of cards 126 to 163
+
+// A file-name card: the member of the description that names the file of
+// each item (of the model, a waterbody, a branch or a tributary) and the
+// default name: "<stem>_<wb|br|tr><n><ext>", or `stem` itself for the cards
+// of one file.
+struct NameCard {
+  const char* head;
+  const char* stem;
+  std::string ModelInput::*model = nullptr;
+  std::string WaterbodyInput::*waterbody = nullptr;
+  std::string BranchInput::*branch = nullptr;
+  std::string Tributary::*tributary = nullptr;
+  const char* ext = ".npt";
+};
+
+constexpr int FIRST_NAME_CARD = 126, LAST_NAME_CARD = 163;
+
+const NameCard NAME_CARDS[LAST_NAME_CARD - FIRST_NAME_CARD + 1] = {
+    {.head = "RSI FILE", .stem = "rsi.npt", .model = &ModelInput::restart_file},
+    {.head = "QGRP FILE", .stem = "qgrp.npt", .model = &ModelInput::group_flow_file},
+    {.head = "TGRP FILE", .stem = "tgrp.npt", .model = &ModelInput::group_temperature_file},
+    {.head = "GATE FILE", .stem = "gate.npt", .model = &ModelInput::gate_file},
+    {.head = "WSC FILE", .stem = "wsc.npt", .model = &ModelInput::shelter_file},
+    {.head = "SHD FILE", .stem = "shade.npt", .model = &ModelInput::shade_file},
+    {.head = "BTH FILE", .stem = "geo", .waterbody = &WaterbodyInput::geometry_file},
+    {.head = "MET FILE", .stem = "met", .waterbody = &WaterbodyInput::meteorology_file},
+    {.head = "EXT FILE", .stem = "ext", .waterbody = &WaterbodyInput::extinction_file},
+    {.head = "VPR FILE", .stem = "vpr", .waterbody = &WaterbodyInput::vprofile_file},
+    {.head = "LPR FILE", .stem = "lpr", .waterbody = &WaterbodyInput::lprofile_file},
+    {.head = "QIN FILE", .stem = "qin", .branch = &BranchInput::inflow_file},
+    {.head = "TIN FILE", .stem = "tin", .branch = &BranchInput::inflow_temperature_file},
+    {.head = "CIN FILE", .stem = "cin", .branch = &BranchInput::inflow_concentration_file},
+    {.head = "QOT FILE", .stem = "qot", .branch = &BranchInput::outflow_file},
+    {.head = "QTR FILE", .stem = "qtr", .tributary = &Tributary::flow_file},
+    {.head = "TTR FILE", .stem = "ttr", .tributary = &Tributary::temperature_file},
+    {.head = "CTR FILE", .stem = "ctr", .tributary = &Tributary::concentration_file},
+    {.head = "QDT FILE", .stem = "qdt", .branch = &BranchInput::distributed_file},
+    {.head = "TDT FILE", .stem = "tdt", .branch = &BranchInput::distributed_temperature_file},
+    {.head = "CDT FILE", .stem = "cdt", .branch = &BranchInput::distributed_concentration_file},
+    {.head = "PRE FILE", .stem = "pre", .branch = &BranchInput::precipitation_file},
+    {.head = "TPR FILE", .stem = "tpr", .branch = &BranchInput::precipitation_temperature_file},
+    {.head = "CPR FILE", .stem = "cpr", .branch = &BranchInput::precipitation_concentration_file},
+    {.head = "EUH FILE", .stem = "euh", .branch = &BranchInput::up_head_file},
+    {.head = "TUH FILE", .stem = "tuh", .branch = &BranchInput::up_head_temperature_file},
+    {.head = "CUH FILE", .stem = "cuh", .branch = &BranchInput::up_head_concentration_file},
+    {.head = "EDH FILE", .stem = "edh", .branch = &BranchInput::down_head_file},
+    {.head = "TDH FILE", .stem = "tdh", .branch = &BranchInput::down_head_temperature_file},
+    {.head = "CDH FILE", .stem = "cdh", .branch = &BranchInput::down_head_concentration_file},
+    {.head = "SNP FILE", .stem = "snp", .waterbody = &WaterbodyInput::snapshot_file, .ext = ".opt"},
+    {.head = "PRF FILE", .stem = "prf", .waterbody = &WaterbodyInput::profile_file, .ext = ".opt"},
+    {.head = "VPL FILE", .stem = "vec", .waterbody = &WaterbodyInput::vector_file, .ext = ".opt"},
+    {.head = "CPL FILE", .stem = "cnt", .waterbody = &WaterbodyInput::contour_file, .ext = ".opt"},
+    {.head = "SPR FILE", .stem = "spr", .waterbody = &WaterbodyInput::spreadsheet_file, .ext = ".opt"},
+    {.head = "FLX FILE", .stem = "flx", .waterbody = &WaterbodyInput::flux_file, .ext = ".opt"},
+    {.head = "TSR FILE", .stem = "tsr.opt", .model = &ModelInput::time_series_file},
+    {.head = "UNUSED", .stem = "unused.npt", .model = &ModelInput::unused_file},
+};
+
+// Number of names the card holds.
+int name_count(const ModelInput& m, const NameCard& c) {
+  if (c.waterbody) return static_cast<int>(m.waterbodies.size());
+  if (c.branch) return static_cast<int>(m.branches.size());
+  if (c.tributary) return static_cast<int>(m.tributaries.size());
+  return 1;
+}
+
+// The name of item n (1 .. name_count) of the card.
+std::string name_of(const ModelInput& m, const NameCard& c, int n) {
+  const auto i = static_cast<std::size_t>(n - 1);
+  if (c.waterbody) return or_default(m.waterbodies[i].*c.waterbody, numbered(c.stem, "wb", n, c.ext));
+  if (c.branch) return or_default(m.branches[i].*c.branch, numbered(c.stem, "br", n, c.ext));
+  if (c.tributary) return or_default(m.tributaries[i].*c.tributary, numbered(c.stem, "tr", n, c.ext));
+  return or_default(m.*c.model, c.stem);
+}
+
+// ---------------------------------------------------------------------------
 // Default names and titles
 
 struct ConstituentDefault {
@@ -1087,84 +1164,16 @@ class ControlFileBuilder {
         });
   }
 
-  // ---- cards 126 to 163
-  void name_card(const std::string& id, const std::string& head,
-                 const std::vector<std::string>& names) {
-    w_.card(id, head, [&] {
-      if (names.empty()) w_.data(Line());
-      for (const std::string& n : names) w_.data(Line().text(n, 72));
-    });
-  }
-
+  // ---- cards 126 to 163: one line per name, one ignored line when there is none
   void file_cards() {
-    auto one = [&](const std::string& id, const char* head, const std::string& given,
-                   const char* fallback) {
-      name_card(id, heading(head, {}), {or_default(given, fallback)});
-    };
-    auto wbs = [&](const std::string& id, const char* head,
-                   std::string WaterbodyInput::*member, const char* stem, const char* ext) {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w)
-        v.push_back(or_default(r_.wb(w).*member, numbered(stem, "wb", w, ext)));
-      name_card(id, heading(head, {}), v);
-    };
-    auto brs = [&](const std::string& id, const char* head, std::string BranchInput::*member,
-                   const char* stem) {
-      std::vector<std::string> v;
-      for (int b = 1; b <= nbr(); ++b)
-        v.push_back(or_default(r_.br(b).*member, numbered(stem, "br", b, ".npt")));
-      name_card(id, heading(head, {}), v);
-    };
-    auto trs = [&](const std::string& id, const char* head, std::string Tributary::*member,
-                   const char* stem) {
-      std::vector<std::string> v;
-      for (std::size_t t = 0; t < m_.tributaries.size(); ++t)
-        v.push_back(or_default(m_.tributaries[t].*member,
-                               numbered(stem, "tr", static_cast<int>(t) + 1, ".npt")));
-      name_card(id, heading(head, {}), v);
-    };
-    one("126", "RSI FILE", m_.restart_file, "rsi.npt");
-    one("127", "QGRP FILE", m_.group_flow_file, "qgrp.npt");
-    one("128", "TGRP FILE", m_.group_temperature_file, "tgrp.npt");
-    one("129", "GATE FILE", m_.gate_file, "gate.npt");
-    one("130", "WSC FILE", m_.shelter_file, "wsc.npt");
-    one("131", "SHD FILE", m_.shade_file, "shade.npt");
-    {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w) v.push_back(geometry_file_name(m_, w));
-      name_card("132", heading("BTH FILE", {}), v);
+    for (int card = FIRST_NAME_CARD; card <= LAST_NAME_CARD; ++card) {
+      const NameCard& c = NAME_CARDS[card - FIRST_NAME_CARD];
+      w_.card(std::to_string(card), heading(c.head, {}), [&] {
+        const int n = name_count(m_, c);
+        if (n == 0) w_.data(Line());
+        for (int item = 1; item <= n; ++item) w_.data(Line().text(name_of(m_, c, item), 72));
+      });
     }
-    wbs("133", "MET FILE", &WaterbodyInput::meteorology_file, "met", ".npt");
-    wbs("134", "EXT FILE", &WaterbodyInput::extinction_file, "ext", ".npt");
-    wbs("135", "VPR FILE", &WaterbodyInput::vprofile_file, "vpr", ".npt");
-    wbs("136", "LPR FILE", &WaterbodyInput::lprofile_file, "lpr", ".npt");
-    brs("137", "QIN FILE", &BranchInput::inflow_file, "qin");
-    brs("138", "TIN FILE", &BranchInput::inflow_temperature_file, "tin");
-    brs("139", "CIN FILE", &BranchInput::inflow_concentration_file, "cin");
-    brs("140", "QOT FILE", &BranchInput::outflow_file, "qot");
-    trs("141", "QTR FILE", &Tributary::flow_file, "qtr");
-    trs("142", "TTR FILE", &Tributary::temperature_file, "ttr");
-    trs("143", "CTR FILE", &Tributary::concentration_file, "ctr");
-    brs("144", "QDT FILE", &BranchInput::distributed_file, "qdt");
-    brs("145", "TDT FILE", &BranchInput::distributed_temperature_file, "tdt");
-    brs("146", "CDT FILE", &BranchInput::distributed_concentration_file, "cdt");
-    brs("147", "PRE FILE", &BranchInput::precipitation_file, "pre");
-    brs("148", "TPR FILE", &BranchInput::precipitation_temperature_file, "tpr");
-    brs("149", "CPR FILE", &BranchInput::precipitation_concentration_file, "cpr");
-    brs("150", "EUH FILE", &BranchInput::up_head_file, "euh");
-    brs("151", "TUH FILE", &BranchInput::up_head_temperature_file, "tuh");
-    brs("152", "CUH FILE", &BranchInput::up_head_concentration_file, "cuh");
-    brs("153", "EDH FILE", &BranchInput::down_head_file, "edh");
-    brs("154", "TDH FILE", &BranchInput::down_head_temperature_file, "tdh");
-    brs("155", "CDH FILE", &BranchInput::down_head_concentration_file, "cdh");
-    wbs("156", "SNP FILE", &WaterbodyInput::snapshot_file, "snp", ".opt");
-    wbs("157", "PRF FILE", &WaterbodyInput::profile_file, "prf", ".opt");
-    wbs("158", "VPL FILE", &WaterbodyInput::vector_file, "vec", ".opt");
-    wbs("159", "CPL FILE", &WaterbodyInput::contour_file, "cnt", ".opt");
-    wbs("160", "SPR FILE", &WaterbodyInput::spreadsheet_file, "spr", ".opt");
-    wbs("161", "FLX FILE", &WaterbodyInput::flux_file, "flx", ".opt");
-    one("162", "TSR FILE", m_.time_series_file, "tsr.opt");
-    one("163", "UNUSED", m_.unused_file, "unused.npt");
   }
 };
 
@@ -1465,9 +1474,19 @@ InputFile control_file(const ModelInput& m) {
 
 std::string control_file_text(const ModelInput& m) { return control_file(m).text(); }
 
+std::string card_file_name(const ModelInput& m, int card, int item) {
+  if (card < FIRST_NAME_CARD || card > LAST_NAME_CARD)
+    fail("card " + std::to_string(card) + " holds no file name");
+  const NameCard& c = NAME_CARDS[card - FIRST_NAME_CARD];
+  if (c.model) return name_of(m, c, 1);
+  if (item < 1 || item > name_count(m, c))
+    fail(std::string("no ") + (c.waterbody ? "waterbody" : c.branch ? "branch" : "tributary") +
+         " " + std::to_string(item));
+  return name_of(m, c, item);
+}
+
 std::string geometry_file_name(const ModelInput& m, int waterbody) {
-  return or_default(m.waterbodies.at(static_cast<std::size_t>(waterbody - 1)).geometry_file,
-                    numbered("geo", "wb", waterbody, ".npt"));
+  return card_file_name(m, 132, waterbody);
 }
 
 InputFile geometry_file(const ModelInput& m, int w) {

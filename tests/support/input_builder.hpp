@@ -694,7 +694,13 @@ std::string control_file_text(const ModelInput& m);
 InputFile geometry_file(const ModelInput& m, int waterbody);  // 1-based
 InputFile graph_file(const ModelInput& m);
 
-// Default or given file names, as written in the control file.
+// The file name that card `card` (126 to 163) of the control file gives
+// item `item` (waterbody, branch or tributary, 1-based; ignored by the cards
+// of one file): the name given in the description or the default, e.g.
+// "qin_br2.npt", "rsi.npt". Throws std::invalid_argument for another card
+// or a missing item.
+std::string card_file_name(const ModelInput& m, int card, int item = 1);
+// The name of a waterbody's geometry file (card 132).
 std::string geometry_file_name(const ModelInput& m, int waterbody);
 
 // Writes "vd_con.npt", the geometry file of every waterbody and "graph.npt"

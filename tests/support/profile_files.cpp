@@ -1,23 +1,10 @@
 #include "support/profile_files.hpp"
 
-#include <algorithm>
-#include <stdexcept>
-
 namespace veldra::test {
 
 namespace {
 
 constexpr int kPerLine = 9;
-
-const WaterbodyInput& waterbody(const ModelInput& m, int w) {
-  if (w < 1 || w > static_cast<int>(m.waterbodies.size()))
-    throw std::invalid_argument("no waterbody " + std::to_string(w));
-  return m.waterbodies[static_cast<std::size_t>(w - 1)];
-}
-
-std::string name_or(const std::string& given, const char* stem, int w) {
-  return given.empty() ? std::string(stem) + "_wb" + std::to_string(w) + ".npt" : given;
-}
 
 }  // namespace
 
@@ -52,11 +39,11 @@ InputFile ProfileFile::file() const {
 }
 
 std::string vertical_profile_file_name(const ModelInput& m, int w) {
-  return name_or(waterbody(m, w).vprofile_file, "vpr", w);
+  return card_file_name(m, 135, w);
 }
 
 std::string longitudinal_profile_file_name(const ModelInput& m, int w) {
-  return name_or(waterbody(m, w).lprofile_file, "lpr", w);
+  return card_file_name(m, 136, w);
 }
 
 }  // namespace veldra::test
