@@ -25,15 +25,15 @@ double vapour_pressure(double t) {
 }
 
 // Wind function of the evaporation of waterbody w at surface temperature ts
-// and wind speed `wind` at 2 m. A negative value (possible with the empirical
-// coefficients) means no evaporation rather than condensation driven the
-// wrong way, so the function is kept at 0 or above.
-double wind_function(int w, double ts, double wind) {
+// and wind speed `wind` at 2 m; ea is the vapour pressure at the dew point
+// TDEW(w). A negative value (possible with the empirical coefficients) means
+// no evaporation rather than condensation driven the wrong way, so the
+// function is kept at 0 or above.
+double wind_function(int w, double ts, double wind, double ea) {
   double f;
   if (!WBHEATSW1(w)) {
     f = WBR18F(w) + WBR18G(w) * std::pow(wind, WBR18H(w));
   } else {
-    const double ea = vapour_pressure(TDEW(w));
     const double es = vapour_pressure(ts);
     double dtv = (ts + 273.0) / (1.0 - 0.0004973684210526315 * es) -
                  (TAIR(w) + 273.0) / (1.0 - 0.0004973684210526315 * ea);
@@ -46,9 +46,10 @@ double wind_function(int w, double ts, double wind) {
 void evaporation(int w, int br, int kt, int iu, int id) {
   BREVAP(br) = 0.0;
   const double td = TDEW(w);
+  const double ea = WBHEATSW1(w) ? vapour_pressure(td) : 0.0;
   for (int i = iu; i <= id; ++i) {
     const double ts = TOLD(kt, i);
-    const double f = wind_function(w, ts, WIND2M(i));
+    const double f = wind_function(w, ts, WIND2M(i), ea);
     const double tm = (ts + td) * 0.5;
     double ev = (ts - td) * (0.35 + 0.015 * tm + 0.0012 * tm * tm) * f * BWIDTH(KTSEG(i), i) *
                 SEGLEN(i) * 4.0816326530612246E-10;
