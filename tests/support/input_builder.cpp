@@ -124,14 +124,27 @@ std::string poison_line(int k, std::string_view id) {
 const char* const POISON_LABEL = "LABEL*?!";
 const char* const PLAIN_LABEL = "        ";
 
-template <class T>
-const T& pick(const std::vector<T>& by_item, int index, const T& single,
-              int count, const char* what) {
-  if (by_item.empty()) return single;
-  if (static_cast<int>(by_item.size()) != count)
+// The fields of `count` items: by_item[n] for item n + 1 when by_item is
+// given (it must then hold `count` entries), else `single` for every item.
+template <class T, class Format>
+std::vector<std::string> item_fields(const std::vector<T>& by_item, const T& single, int count,
+                                     const char* what, Format format) {
+  if (count > 0 && !by_item.empty() && static_cast<int>(by_item.size()) != count)
     fail(std::string(what) + ": " + std::to_string(by_item.size()) +
          " entries given, " + std::to_string(count) + " expected");
-  return by_item[static_cast<std::size_t>(index)];
+  std::vector<std::string> v;
+  for (int n = 0; n < count; ++n)
+    v.push_back(format(by_item.empty() ? single : by_item[static_cast<std::size_t>(n)]));
+  return v;
+}
+std::vector<std::string> word_fields(const std::vector<std::string>& by_item,
+                                     const std::string& single, int count, const char* what) {
+  return item_fields(by_item, single, count, what,
+                     [](const std::string& w) { return format_word(w); });
+}
+std::vector<std::string> real_fields(const std::vector<double>& by_item, double single,
+                                     int count, const char* what) {
+  return item_fields(by_item, single, count, what, [](double v) { return format_real(v); });
 }
 
 std::string numbered(std::string_view stem, std::string_view kind, int n,
@@ -837,11 +850,8 @@ class ControlFileBuilder {
     w_.card("65.1", heading("PRINTER", {"PRINTWD"}), [&] { w_.data(Line().a(m_.printer)); });
     w_.card("65.2", heading("HYD PRIN", {"SLOTSW"}), [&] {
       for (int q = 1; q <= 15; ++q) {
-        HydroQuantityInput h = entry(m_.hydro, q);
-        std::vector<std::string> v;
-        for (int w = 1; w <= nwb(); ++w)
-          v.push_back(format_word(pick(h.by_wb, w - 1, h.word, nwb(), "hydro quantity words")));
-        w_.values(v);
+        const HydroQuantityInput h = entry(m_.hydro, q);
+        w_.values(word_fields(h.by_wb, h.word, nwb(), "hydro quantity words"));
       }
     });
     schedule("66", "SNP", true, &WaterbodyInput::snapshot);
@@ -916,31 +926,26 @@ class ControlFileBuilder {
     });
     w_.card("86.2", heading("CST DERI", {"NAME", "WORDS"}), [&] {
       for (int j = 1; j <= 23; ++j) {
-        DerivedInput d = entry(m_.derived, j);
-        std::string s =
-            format_word(d.name.empty() ? DERIVED_DEFAULTS[j - 1].name : d.name);
+        const DerivedInput d = entry(m_.derived, j);
+        const std::vector<std::string> words =
+            word_fields(d.by_wb, d.word, nwb(), "derived quantity words");
+        std::string s = format_word(d.name.empty() ? DERIVED_DEFAULTS[j - 1].name : d.name);
         // The first 9 words follow the name; further words run 9 to a line
         // from column 1 (no label field).
-        int n = 0;
-        for (int w = 1; w <= nwb(); ++w) {
-          if (n == 9) {
+        for (std::size_t n = 0; n < words.size(); ++n) {
+          if (n > 0 && n % 9 == 0) {
             w_.bare(s);
             s.clear();
-            n = 0;
           }
-          s += format_word(pick(d.by_wb, w - 1, d.word, nwb(), "derived quantity words"));
-          ++n;
+          s += words[n];
         }
         w_.bare(s);
       }
     });
     w_.card("86.3", heading("CST FLUX", {"WORDS"}), [&] {
       for (int k = 1; k <= 79; ++k) {
-        FluxInput fl = entry(m_.fluxes, k);
-        std::vector<std::string> v;
-        for (int w = 1; w <= nwb(); ++w)
-          v.push_back(format_word(pick(fl.by_wb, w - 1, fl.word, nwb(), "flux words")));
-        w_.values(v);
+        const FluxInput fl = entry(m_.fluxes, k);
+        w_.values(word_fields(fl.by_wb, fl.word, nwb(), "flux words"));
       }
     });
     auto per_constituent = [&](const std::string& id, const std::string& head, auto fields) {
@@ -949,34 +954,22 @@ class ControlFileBuilder {
       });
     };
     per_constituent("86.4", heading("CST ICON", {"CONSTINIT"}), [&](const ConstituentInput& c) {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w)
-        v.push_back(format_real(pick(c.initial_by_wb, w - 1, c.initial, nwb(), "initial values")));
-      return v;
+      return real_fields(c.initial_by_wb, c.initial, nwb(), "initial values");
     });
     per_constituent("86.5", heading("CST PRIN", {"CONSTWBSW"}), [&](const ConstituentInput& c) {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w)
-        v.push_back(format_word(pick(c.output_by_wb, w - 1, c.output, nwb(), "output words")));
-      return v;
+      return word_fields(c.output_by_wb, c.output, nwb(), "output words");
     });
-    auto branch_words = [&](const std::vector<std::string>& by, const std::string& single,
-                            int count, const char* what) {
-      std::vector<std::string> v;
-      for (int k = 1; k <= count; ++k) v.push_back(format_word(pick(by, k - 1, single, count, what)));
-      return v;
-    };
     per_constituent("86.6", heading("CIN CON", {"INFLOW"}), [&](const ConstituentInput& c) {
-      return branch_words(c.inflow_by_branch, c.inflow, nbr(), "inflow words");
+      return word_fields(c.inflow_by_branch, c.inflow, nbr(), "inflow words");
     });
     per_constituent("86.7", heading("CTR CON", {"TRIB"}), [&](const ConstituentInput& c) {
-      return branch_words(c.tributary_by_trib, c.tributary, L_.NTRIB, "tributary words");
+      return word_fields(c.tributary_by_trib, c.tributary, L_.NTRIB, "tributary words");
     });
     per_constituent("86.8", heading("CDT CON", {"DISTRIB"}), [&](const ConstituentInput& c) {
-      return branch_words(c.distributed_by_branch, c.distributed, nbr(), "distributed words");
+      return word_fields(c.distributed_by_branch, c.distributed, nbr(), "distributed words");
     });
     per_constituent("86.9", heading("CPR CON", {"PRECIP"}), [&](const ConstituentInput& c) {
-      return branch_words(c.precipitation_by_branch, c.precipitation, nbr(), "precipitation words");
+      return word_fields(c.precipitation_by_branch, c.precipitation, nbr(), "precipitation words");
     });
   }
 
@@ -1038,22 +1031,13 @@ class ControlFileBuilder {
                    .f(a.ALGPOMFR).i(a.ALGNH4OPT).f(a.ALGNH4KS).f(a.ALGZPREF);
              });
     epiphyton_card("94", heading("EPIPHYTE", {"EPIC"}), [&](const EpiphytonGroup& e) {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w)
-        v.push_back(format_word(pick(e.compute_by_wb, w - 1, e.compute, nwb(), "epiphyton words")));
-      return v;
+      return word_fields(e.compute_by_wb, e.compute, nwb(), "epiphyton words");
     });
     epiphyton_card("95", heading("EPI PRIN", {"EPRC"}), [&](const EpiphytonGroup& e) {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w)
-        v.push_back(format_word(pick(e.output_by_wb, w - 1, e.output, nwb(), "epiphyton output words")));
-      return v;
+      return word_fields(e.output_by_wb, e.output, nwb(), "epiphyton output words");
     });
     epiphyton_card("96", heading("EPI INIT", {"EPICI"}), [&](const EpiphytonGroup& e) {
-      std::vector<std::string> v;
-      for (int w = 1; w <= nwb(); ++w)
-        v.push_back(format_real(pick(e.initial_by_wb, w - 1, e.initial, nwb(), "epiphyton initial values")));
-      return v;
+      return real_fields(e.initial_by_wb, e.initial, nwb(), "epiphyton initial values");
     });
     per_item("97", heading("EPI RATE", {"EG", "ER", "EE", "EM", "EB", "EHSP", "EHSN", "EHSSI"}),
              m_.epiphyton, [](const EpiphytonGroup& e, int) {
