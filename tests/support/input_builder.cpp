@@ -403,23 +403,15 @@ class CardWriter {
   template <class Body>
   void card(const std::string& id, const std::string& head, Body body,
             int header_lines = 2) {
-    CardSpan span;
-    span.first = f.line_count() + 1;
-    span.header_lines = header_lines;
+    std::vector<std::string> header;
     for (int k = 1; k <= header_lines; ++k) {
       if (poisoned_)
-        f.add(poison_line(k, id));
+        header.push_back(poison_line(k, id));
       else
-        f.add(k == header_lines ? head : (id == "1" && k == 1 ? "Veldra control file" : ""));
+        header.push_back(k == header_lines ? head
+                                           : (id == "1" && k == 1 ? "Veldra control file" : ""));
     }
-    span.first_data = f.line_count() + 1;
-    try {
-      body();
-    } catch (const std::invalid_argument& e) {
-      fail("control file card " + id + ": " + e.what());
-    }
-    span.data_lines = f.line_count() - span.first_data + 1;
-    f.cards[id] = span;
+    f.add_card(id, std::move(header), body, "control file card");
   }
 
   // A data line: label field, then the fields.
@@ -1530,19 +1522,7 @@ InputFile geometry_file(const ModelInput& m, int w) {
   for (int i = first; i <= last; ++i) len.push_back(seglen[static_cast<std::size_t>(i)]);
 
   auto block = [&](const std::string& id, const std::string& title, const std::vector<double>& v) {
-    CardSpan s;
-    s.first = f.line_count() + 1;
-    s.header_lines = 2;
-    f.add("");
-    f.add(title);
-    s.first_data = f.line_count() + 1;
-    try {
-      values_10(f, v);
-    } catch (const std::invalid_argument& e) {
-      fail(f.name + " block " + id + ": " + e.what());
-    }
-    s.data_lines = f.line_count() - s.first_data + 1;
-    f.cards[id] = s;
+    f.add_card(id, {"", title}, [&] { values_10(f, v); }, f.name + " block");
   };
 
   f.add("Geometry of waterbody " + std::to_string(w));
@@ -1597,30 +1577,17 @@ InputFile graph_file(const ModelInput& m) {
   ModelLayout L = layout_of(m);
   InputFile f;
   f.name = "graph.npt";
-  auto table = [&](const std::string& id, int header_lines, const std::string& title,
-                   auto body) {
-    CardSpan s;
-    s.first = f.line_count() + 1;
-    s.header_lines = header_lines;
-    for (int k = 1; k <= header_lines; ++k)
-      f.add(k == header_lines ? title : (k == 1 && header_lines == 3 ? "Graph file" : ""));
-    s.first_data = f.line_count() + 1;
-    try {
-      body();
-    } catch (const std::invalid_argument& e) {
-      fail("graph.npt table " + id + ": " + e.what());
-    }
-    s.data_lines = f.line_count() - s.first_data + 1;
-    f.cards[id] = s;
+  auto table = [&](const std::string& id, std::vector<std::string> header, auto body) {
+    f.add_card(id, std::move(header), body, "graph.npt table");
   };
-  table("CONSTITUENTS", 3, "Constituents", [&] {
+  table("CONSTITUENTS", {"Graph file", "", "Constituents"}, [&] {
     for (int p = 1; p <= L.cix.NCONST; ++p) {
       ConstituentInput c = entry(m.constituents, p);
       std::string title = c.title.empty() ? constituent_default(L, p).title : c.title;
       f.add(Line().text(title, 43).skip(2).f(c.multiplier).f(c.graph2).f(c.graph3).a(c.graph));
     }
   });
-  table("HYDRO", 2, "Hydrodynamic quantities", [&] {
+  table("HYDRO", {"", "Hydrodynamic quantities"}, [&] {
     for (int q = 1; q <= 15; ++q) {
       HydroQuantityInput h = entry(m.hydro, q);
       std::string title = h.title.empty() ? HYDRO_DEFAULTS[q - 1].title : h.title;
@@ -1628,7 +1595,7 @@ InputFile graph_file(const ModelInput& m) {
       f.add(Line().text(title, 43).skip(1).text(format, 9).f(h.graph1).f(h.graph2).a(h.graph));
     }
   });
-  table("DERIVED", 2, "Derived quantities", [&] {
+  table("DERIVED", {"", "Derived quantities"}, [&] {
     for (int j = 1; j <= 23; ++j) {
       DerivedInput d = entry(m.derived, j);
       std::string title = d.title.empty() ? DERIVED_DEFAULTS[j - 1].title : d.title;

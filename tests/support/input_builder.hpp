@@ -39,6 +39,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -682,6 +683,26 @@ class InputFile {
 
   void add(std::string t) { lines.push_back(std::move(t)); }
   void add(const Line& l) { lines.push_back(l.str()); }
+  // Appends card `id`: its header lines, then the data lines that body()
+  // adds, and records its span. A std::invalid_argument from body() is
+  // thrown again as "<context> <id>: <what>" (as it is when context is empty).
+  template <class Body>
+  void add_card(const std::string& id, std::vector<std::string> header, Body body,
+                const std::string& context = {}) {
+    CardSpan s;
+    s.first = line_count() + 1;
+    s.header_lines = static_cast<int>(header.size());
+    for (std::string& h : header) add(std::move(h));
+    s.first_data = line_count() + 1;
+    try {
+      body();
+    } catch (const std::invalid_argument& e) {
+      if (context.empty()) throw;
+      throw std::invalid_argument(context + " " + id + ": " + e.what());
+    }
+    s.data_lines = line_count() - s.first_data + 1;
+    cards[id] = s;
+  }
   std::string text() const;  // every line followed by a newline
   void save(const std::filesystem::path& file) const;
 };

@@ -19,21 +19,16 @@ InputFile ProfileFile::file() const {
   f.add(title_);
   for (std::size_t n = 0; n < blocks_.size(); ++n) {
     const Block& b = blocks_[n];
-    CardSpan s;
-    s.first = f.line_count() + 1;
-    s.header_lines = 2;
-    f.add("");
-    f.add(Line().a("LAYERS").text("  " + b.name, 64).str());
-    s.first_data = f.line_count() + 1;
-    const std::string label = format_text(b.name.substr(0, 8), 8);
-    std::size_t i = 0;
-    do {
-      Line l(label);
-      for (int k = 0; k < kPerLine && i < b.values.size(); ++k, ++i) l.f(b.values[i]);
-      f.add(l);
-    } while (i < b.values.size());
-    s.data_lines = f.line_count() - s.first_data + 1;
-    f.cards["BLOCK " + std::to_string(n + 1)] = s;
+    f.add_card("BLOCK " + std::to_string(n + 1),
+               {"", Line().a("LAYERS").text("  " + b.name, 64).str()}, [&] {
+                 const std::string label = format_text(b.name.substr(0, 8), 8);
+                 std::size_t i = 0;
+                 do {
+                   Line l(label);
+                   for (int k = 0; k < kPerLine && i < b.values.size(); ++k, ++i) l.f(b.values[i]);
+                   f.add(l);
+                 } while (i < b.values.size());
+               });
   }
   return f;
 }
