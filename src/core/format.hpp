@@ -184,8 +184,11 @@ class FormatItems {
   FormatItems& add_fixed_texts(const char* p, std::size_t n, std::size_t length);
   Chunk& push(Chunk::Type type, std::size_t count);
 
-  // A few entries are held in place so that a short write allocates nothing.
-  std::array<Chunk, 8> inline_{};
+  // Entries held in place, so that a write of up to kInlineChunks scalars and
+  // ranges allocates nothing (the warning lines of the time loop take up to a
+  // dozen).
+  static constexpr std::size_t kInlineChunks = 16;
+  std::array<Chunk, kInlineChunks> inline_{};
   std::vector<Chunk> more_;
   std::size_t used_ = 0;
   std::size_t total_ = 0;
