@@ -1489,8 +1489,7 @@ InputFile geometry_file(const ModelInput& m, int w) {
     seglen[static_cast<std::size_t>(u - 1)] = seglen[static_cast<std::size_t>(u)];
     seglen[static_cast<std::size_t>(d + 1)] = seglen[static_cast<std::size_t>(d)];
   }
-  double depth = 0.0;
-  for (int k = 2; k <= nlay - 1; ++k) depth += h[static_cast<std::size_t>(k - 1)];
+  const double depth = r.depth(w);
   // Default surface: the middle of the layer that holds the level 75 % of
   // the depth above the bottom, so that it lies on no layer interface.
   double surface = wb.water_surface;
@@ -1553,7 +1552,7 @@ InputFile geometry_file(const ModelInput& m, int w) {
   block("HLAY", "Layer thicknesses, m", h);
 
   const CrossSection& cs = wb.cross_section;
-  const int kb = cs.bottom_layer == AUTO_INT ? nlay - 1 : cs.bottom_layer;
+  const int kb = r.kbot(cs.bottom_layer);
   for (int i = first; i <= last; ++i) {
     std::vector<double> width;
     for (int k = 1; k <= nlay; ++k) {
