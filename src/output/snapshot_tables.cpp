@@ -184,10 +184,11 @@ void numbered_line_table(Tables& t, const Call& c, std::string_view heading,
 // to P, then N, then S, then L) followed by the factor in F8.4.
 void limit_cell(Tables& t, Cell& cell, double light, double silica, double nitrogen,
                 double phosphorus) {
+  static const Format& factor_layout = Format::get("(F8.4)");
   const double m = std::min({light, silica, nitrogen, phosphorus});
   const char* letter = phosphorus == m ? " P" : nitrogen == m ? " N" : silica == m ? " S" : " L";
   Text<8> number;
-  t.cell(number, "(F8.4)", m);
+  t.cell(number, factor_layout, m);
   cell.assign(letter);
   std::copy(number.c, number.c + 8, cell.c + 2);
 }
