@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "support/run_harness.hpp"
@@ -10,7 +11,7 @@ namespace veldra::test {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kBottom = 200.0;  // bottom of the grid, m
 constexpr double kLayer = 1.5;     // layer thickness, m
 constexpr int kLayers = 24;
@@ -221,7 +222,7 @@ SampleModel sample_reservoir(double days) {
     const double air = seasonal(t, 11.0, 10.0, 20.0) + 3.0 * std::sin(kTwoPi * t / 5.3);
     const double dew = air - 4.0 - 2.0 * std::sin(kTwoPi * t / 7.1);
     const double wind = 3.0 + 2.5 * std::pow(std::sin(kTwoPi * t / 4.1), 2);
-    const double direction = std::fmod(3.5 + 1.2 * std::sin(kTwoPi * t / 9.0) + 6.283185307179586, 6.283185307179586);
+    const double direction = std::fmod(3.5 + 1.2 * std::sin(kTwoPi * t / 9.0) + kTwoPi, kTwoPi);
     const double cloud = 5.0 + 4.0 * std::sin(kTwoPi * t / 6.7);
     return std::vector<double>{round2(air), round2(dew), round2(wind), round2(direction), round2(cloud)};
   });
