@@ -21,6 +21,19 @@ namespace veldra {
 // True when branch b is one of the branches BRFIRST(w) to BRLAST(w) of waterbody w.
 inline bool branch_in_waterbody(int b, int w) { return BRFIRST(w) <= b && b <= BRLAST(w); }
 
+// The upstream end of branch b continues the downstream end of the branch it
+// joins (a flow connection carried by the branch inflow, not a head boundary).
+inline bool upstream_continuation(int b) {
+  const int j = UPJOINBR(b);
+  return j >= 1 && j <= NBRAN && BRCARD3(b) == DSEG(j) && BRCARD4(j) == USEG(b);
+}
+
+// The downstream end of branch b feeds the upstream end of the branch it joins.
+inline bool downstream_continuation(int b) {
+  const int j = DNJOINBR(b);
+  return j >= 1 && j <= NBRAN && BRCARD4(b) == USEG(j) && BRCARD3(j) == DSEG(b);
+}
+
 // The indices of branch b of waterbody w: LWB = w, KT = KTSURF(w), LBR = b,
 // and its active segments SEGUP = CUS(b) to SEGDN = DSEG(b).
 inline void set_branch_indices(int w, int b) {

@@ -29,19 +29,6 @@ namespace veldra {
 
 namespace {
 
-// The upstream end of branch b continues the downstream end of the branch it
-// joins (a flow connection carried by the branch inflow, not a head boundary).
-bool upstream_continuation(int b) {
-  const int j = UPJOINBR(b);
-  return j >= 1 && j <= NBRAN && BRCARD3(b) == DSEG(j) && BRCARD4(j) == USEG(b);
-}
-
-// The downstream end of branch b feeds the upstream end of the branch it joins.
-bool downstream_continuation(int b) {
-  const int j = DNJOINBR(b);
-  return j >= 1 && j <= NBRAN && BRCARD4(b) == USEG(j) && BRCARD3(j) == DSEG(b);
-}
-
 void evaporation_heat(int b, int kt, int iu, int id) {
   double heat = 0.0, volume = 0.0;
   for (int i = iu; i <= id; ++i) {

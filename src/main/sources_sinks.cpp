@@ -200,8 +200,7 @@ void withdrawals(int br, int kt) {
 void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
   if (UHEAD(br)) {
     const int j = UPJOINBR(br);
-    const bool continuation = j >= 1 && BRCARD3(br) == DSEG(j) && BRCARD4(j) == USEG(br);
-    if (j >= 1 && !continuation && branch_in_waterbody(j, w)) {
+    if (j >= 1 && !upstream_continuation(br) && branch_in_waterbody(j, w)) {
       const int js = UPJUNCSEG(br);
       const int kbj = KBOT(js);
       for (int k = kt; k <= KBOT(iu - 1); ++k) QCELL(std::min(k, kbj), js) -= QUPJOIN(k, br) / DLT;
@@ -210,8 +209,7 @@ void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
   }
   if (DHEAD(br)) {
     const int j = DNJOINBR(br);
-    const bool continuation = j >= 1 && BRCARD4(br) == USEG(j) && BRCARD3(j) == DSEG(br);
-    if (j >= 1 && !continuation && branch_in_waterbody(j, w)) {
+    if (j >= 1 && !downstream_continuation(br) && branch_in_waterbody(j, w)) {
       const int js = DNJUNCSEG(br);
       const int kbj = KBOT(js);
       for (int k = kt; k <= KBOT(id + 1); ++k) QCELL(std::min(k, kbj), js) += QDNJOIN(k, br) / DLT;
