@@ -66,6 +66,12 @@ struct Call {
   int columns() const { return last >= first ? last - first + 1 : 0; }
 };
 
+// The segments of the printed positions first .. last.
+std::span<const int> printed_segments(const Call& c) {
+  if (c.columns() == 0) return {};
+  return std::span<const int>(&(*c.seglist)(c.first, c.w), static_cast<std::size_t>(c.columns()));
+}
+
 // Page header when a new page is due, then the line count of the table.
 void page(Tables& t, const Call& c) {
   const int unit_number = SNAPUNIT(c.w);
@@ -100,9 +106,7 @@ template <class CellOf>
 void rows(Tables& t, const Call& c, std::string_view row_layout, CellOf&& cell_of) {
   const int unit_number = SNAPUNIT(c.w);
   const int n = c.columns();
-  t.out.items().add("Layer  Depth");
-  if (n > 0) t.out.items().add_range(&c.seglist->operator()(c.first, c.w), static_cast<std::size_t>(n));
-  t.out.write(unit_number, "(1X,A,1000I10)");
+  t.out(unit_number, "(1X,A,1000I10)", "Layer  Depth", printed_segments(c));
   if (t.row.size() < static_cast<std::size_t>(n)) t.row.resize(static_cast<std::size_t>(n));
   for (int k = c.ks; k <= c.kmax; ++k) {
     for (int p = c.first; p <= c.last; ++p) t.row[static_cast<std::size_t>(p - c.first)] = cell_of(k, p);
@@ -154,11 +158,6 @@ void line_table(Tables& t, const Call& c, std::string_view cell_layout, Value&& 
 // The cells of row 1 as collected by line_table (the printed positions).
 std::span<const Cell> line_cells(const Tables& t, const Call& c) {
   return std::span<const Cell>(t.row.data(), static_cast<std::size_t>(c.columns()));
-}
-
-std::span<const int> printed_segments(const Call& c) {
-  if (c.columns() == 0) return {};
-  return std::span<const int>(&(*c.seglist)(c.first, c.w), static_cast<std::size_t>(c.columns()));
 }
 
 // The cells of a one-line table on their line, then an empty line (the
