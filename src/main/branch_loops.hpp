@@ -1,4 +1,5 @@
-// The waterbody and branch loops of the stages that call per-branch routines.
+// The waterbody and branch loops of the stages that call per-branch routines,
+// and the tests of which waterbody a branch belongs to and how its ends join.
 //
 // A per-branch routine reads the shared indices of its branch (LWB, KT, LBR,
 // SEGUP, SEGDN) and may use them as its own counters, so the loop sets them
