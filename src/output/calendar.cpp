@@ -1,11 +1,11 @@
 #include "output/calendar.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "core/format.hpp"
 #include "core/units.hpp"
+#include "output/snapshot_tables.hpp"
 #include "state/schedules.hpp"
 
 namespace veldra {
@@ -21,15 +21,6 @@ constexpr int kMonthStart[13] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 30
 const char* const kMonthName[12] = {"  January", " February", "    March", "    April",
                                     "      May", "     June", "     July", "   August",
                                     "September", "  October", " November", " December"};
-
-// Whole seconds of a time step, truncated toward zero (a value outside the
-// range of 64-bit integers is held at its limit; not-a-number gives 0).
-std::int64_t whole_seconds(double s) {
-  if (!(s == s)) return 0;
-  if (s >= 9.2e18) return INT64_MAX;
-  if (s <= -9.2e18) return INT64_MIN;
-  return static_cast<std::int64_t>(std::trunc(s));
-}
 
 }  // namespace
 
@@ -68,8 +59,9 @@ void screen_status() {
   static const Format& layout = Format::get("(A,F9.3,A,I0,T30,A,I0,T46,A,I0,T60,A,I0)");
   static FormatItems items;
   static std::string line;
-  const std::int64_t dlt = whole_seconds(DLT);
-  const std::int64_t dltav = whole_seconds(DLTAV);
+  // The time steps in whole seconds, truncated toward zero.
+  const std::int64_t dlt = whole(DLT);
+  const std::int64_t dltav = whole(DLTAV);
   items.clear();
   items.add("JDAY = ").add(JDAY).add(" DLT = ").add(dlt).add(" DLTAV = ").add(dltav);
   items.add(" NIT = ").add(NIT).add(" NV = ").add(NV);
