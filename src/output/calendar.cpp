@@ -1,8 +1,6 @@
 #include "output/calendar.hpp"
 
-#include <cstdint>
-#include <string>
-
+#include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "output/snapshot_tables.hpp"
@@ -21,6 +19,9 @@ constexpr int kMonthStart[13] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 30
 const char* const kMonthName[12] = {"  January", " February", "    March", "    April",
                                     "      May", "     June", "     July", "   August",
                                     "September", "  October", " November", " December"};
+
+// The layout of the console status line, compiled before the run starts.
+const Format& kStatusLayout = Format::get("(A,F9.3,A,I0,T30,A,I0,T46,A,I0,T60,A,I0)");
 
 }  // namespace
 
@@ -55,19 +56,9 @@ void calendar_date() {
 }
 
 void screen_status() {
-  // Compiled once; the item list and the line buffer keep their storage.
-  static const Format& layout = Format::get("(A,F9.3,A,I0,T30,A,I0,T46,A,I0,T60,A,I0)");
-  static FormatItems items;
-  static std::string line;
   // The time steps in whole seconds, truncated toward zero.
-  const std::int64_t dlt = whole(DLT);
-  const std::int64_t dltav = whole(DLTAV);
-  items.clear();
-  items.add("JDAY = ").add(JDAY).add(" DLT = ").add(dlt).add(" DLTAV = ").add(dltav);
-  items.add(" NIT = ").add(NIT).add(" NV = ").add(NV);
-  line.clear();
-  layout.write(items, line);
-  console().write(line);
+  write_edited(console(), kStatusLayout, "JDAY = ", JDAY, " DLT = ", whole(DLT), " DLTAV = ",
+               whole(DLTAV), " NIT = ", NIT, " NV = ", NV);
 }
 
 }  // namespace veldra
