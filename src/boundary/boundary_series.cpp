@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "core/fatal.hpp"
 #include "core/fields.hpp"
 #include "core/units.hpp"
+#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -19,9 +19,7 @@ constexpr int kHeaderLines = 3;
 constexpr int kWrappedPerLine = 9;
 constexpr int kShadeColumns = 29;
 constexpr int kTopoSectors = 18;
-constexpr double kShortWaveFactor = 0.94;                // share of the short-wave value kept
-constexpr double kWindLogTwoMetres = 6.502290170873972;  // ln(2 / 0.003)
-constexpr double kInverseRoughness = 333.3333333333333;  // 1 / 0.003 m
+constexpr double kShortWaveFactor = 0.94;  // share of the short-wave value kept
 
 // ---------------------------------------------------------------------------
 // Checks of the run description that the reads and loops below rely on. The
@@ -215,8 +213,7 @@ void set_wind_2m(int w) {
     const int first = std::max(1, USEG(b) - 1);
     const int last = std::min(NSEG, DSEG(b) + 1);
     for (int i = first; i <= last; ++i)
-      WIND2M(i) = WINDSPD(w) * WINDSHELT(i) * kWindLogTwoMetres /
-                  std::log(kInverseRoughness * WBR18I(w));
+      WIND2M(i) = wind_at_2m(WINDSPD(w) * WINDSHELT(i), WBR18I(w));
   }
 }
 

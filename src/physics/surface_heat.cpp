@@ -85,8 +85,7 @@ void equilibrium_heat_coefficients() {
 
   // Wind at 2 m in mph from the wind at the measurement height, logarithmic
   // profile over a roughness of 0.003 m.
-  const double wmph = WINDSPD(w) * WINDSHELT(i) * 6.502290170873972 /
-                      std::log(WBR18I(w) * 333.3333333333333) * 2.23714;
+  const double wmph = wind_at_2m(WINDSPD(w) * WINDSHELT(i), WBR18I(w)) * 2.23714;
 
   // Unit factor of b for this waterbody's exponent c: 7.60796 / 2.236936^c.
   const double c = WBR18H(w);

@@ -10,6 +10,8 @@
 // caller; they allocate nothing and may run for every segment of every step.
 #pragma once
 
+#include <cmath>
+
 #include "core/array.hpp"
 #include "state/heat.hpp"
 
@@ -34,6 +36,17 @@ inline double WINDFNFACTOR = 0.0;
 // wind profiles divide by the logarithm of the height over a roughness of up
 // to 0.01 m.
 inline constexpr double kMinWindHeight = 0.01;
+
+// Logarithmic wind profile over a roughness length of 0.003 m: ln(2 / 0.003)
+// and 1 / 0.003 m.
+inline constexpr double kWindLogTwoMetres = 6.502290170873972;
+inline constexpr double kInverseRoughness = 333.3333333333333;
+
+// Wind speed at 2 m above the water from the speed SPEED measured at HEIGHT
+// metres (above 0.003 m) on that profile.
+inline double wind_at_2m(double speed, double height) {
+  return speed * kWindLogTwoMetres / std::log(kInverseRoughness * height);
+}
 
 // Sun position of waterbody LWB at day D: EQTIME, HOURANG(LWB),
 // SUNDECL(LWB), SUNALT(LWB). The day of the year is the calendar's DAYCOUNT
