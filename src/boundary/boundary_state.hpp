@@ -44,9 +44,6 @@ inline Array<double, 1> PHINEXT;       // NWBOD
 inline Array<double, 1> CLOUDNEXT;     // NWBOD
 inline Array<double, 1> SRONNEXT;      // NWBOD: 0.94 x the file value
 inline Array<int, 1> METEOUNIT;        // NWBOD
-// ln(2 / 0.003) / ln(WBR18I / 0.003): wind at 2 m from the wind at the
-// measurement height, per waterbody, fixed at the opening.
-inline Array<double, 1> WIND2MFAC;  // NWBOD
 
 // Extinction coefficient of water, per waterbody
 inline Array<double, 1> WBCLASTDAY;  // NWBOD
