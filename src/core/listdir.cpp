@@ -287,17 +287,18 @@ void ListReader::to_int64(std::int64_t& v, std::int64_t lo, std::int64_t hi, con
     if (!is_digit(c)) bad_value(kind);
   std::uint64_t mag = 0;
   auto res = std::from_chars(t.data(), t.data() + t.size(), mag);
-  std::string range = std::string(kind) + " (out of range)";
-  if (res.ec != std::errc()) bad_value(range);
+  // The report text is built only for a value out of range.
+  auto out_of_range = [&] { bad_value(std::string(kind) + " (out of range)"); };
+  if (res.ec != std::errc()) out_of_range();
   constexpr std::uint64_t kMinMagnitude = static_cast<std::uint64_t>(INT64_MAX) + 1;
   if (negative) {
-    if (mag > kMinMagnitude) bad_value(range);
+    if (mag > kMinMagnitude) out_of_range();
     v = mag == kMinMagnitude ? INT64_MIN : -static_cast<std::int64_t>(mag);
   } else {
-    if (mag > static_cast<std::uint64_t>(INT64_MAX)) bad_value(range);
+    if (mag > static_cast<std::uint64_t>(INT64_MAX)) out_of_range();
     v = static_cast<std::int64_t>(mag);
   }
-  if (v < lo || v > hi) bad_value(range);
+  if (v < lo || v > hi) out_of_range();
 }
 
 void ListReader::to_real(double& v) const {
