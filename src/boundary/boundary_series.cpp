@@ -155,6 +155,10 @@ void read_shelter(double& day) {
   read_wrapped(SHELTERUNIT, day, NSEG, [](int i, double v) { SHELTERNEXT(i) = v; });
 }
 
+void take_shelter() {
+  for (int i = 1; i <= NSEG; ++i) WINDSHELT(i) = SHELTERNEXT(i);
+}
+
 void read_meteo(int w, double& day) {
   const bool short_wave = SRONREAD(w);
   read_single(METEOUNIT(w), day, short_wave ? 6 : 5, [w](int i, double v) {
@@ -169,12 +173,32 @@ void read_meteo(int w, double& day) {
   });
 }
 
+// The meteorology record read last becomes the one in force.
+void take_meteo(int w) {
+  TAIR(w) = TAIRLAST(w) = TAIRNEXT(w);
+  TDEW(w) = TDEWLAST(w) = TDEWNEXT(w);
+  WINDSPD(w) = WINDLAST(w) = WINDNEXT(w);
+  PHI(w) = PHILAST(w) = PHINEXT(w);
+  CLOUD(w) = CLOUDLAST(w) = CLOUDNEXT(w);
+  if (SRONREAD(w)) SRON(w) = SRONLAST(w) = SRONNEXT(w);
+}
+
 void read_group_flow(double& day) {
   read_wrapped(QGRPUNIT, day, NBLENDG, [](int g, double v) { QGRPNEXT(g) = v; });
 }
 
 void read_group_temperature(double& day) {
   read_wrapped(TGRPUNIT, day, NBLENDG, [](int g, double v) { TGRPNEXT(g) = v; });
+}
+
+// The group outflows come into force and with them the flow of every withdrawal.
+void take_group_flow() {
+  for (int g = 1; g <= NBLENDG; ++g) QGRP(g) = QGRPLAST(g) = QGRPNEXT(g);
+  for (int j = 1; j <= NWDRAW; ++j) QWD(j) = QGRP(WDGROUP(j)) * RATIO(j);
+}
+
+void take_group_temperature() {
+  for (int g = 1; g <= NBLENDG; ++g) TGRP(g) = TGRPLAST(g) = TGRPNEXT(g);
 }
 
 // A negative outflow pumps water back; only the outlet structures of the
@@ -215,10 +239,6 @@ void set_wind_2m(int w) {
     for (int i = first; i <= last; ++i)
       WIND2M(i) = wind_at_2m(WINDSPD(w) * WINDSHELT(i), WBR18I(w));
   }
-}
-
-void set_withdrawal_flows() {
-  for (int j = 1; j <= NWDRAW; ++j) QWD(j) = QGRP(WDGROUP(j)) * RATIO(j);
 }
 
 void apply_gate_record() {
@@ -320,7 +340,7 @@ void open_shelter(int& c) {
     return;
   }
   read_shelter(SHELTNEXTDAY);
-  for (int i = 1; i <= NSEG; ++i) WINDSHELT(i) = SHELTERNEXT(i);
+  take_shelter();
   read_shelter(SHELTNEXTDAY);
 }
 
@@ -348,12 +368,7 @@ void read_shade_table(int& c) {
 void open_waterbody(int& c, int w) {
   open_input(c, METEOFILE(w), METEOUNIT(w));
   read_meteo(w, METEOLASTDAY(w));
-  TAIR(w) = TAIRLAST(w) = TAIRNEXT(w);
-  TDEW(w) = TDEWLAST(w) = TDEWNEXT(w);
-  WINDSPD(w) = WINDLAST(w) = WINDNEXT(w);
-  PHI(w) = PHILAST(w) = PHINEXT(w);
-  CLOUD(w) = CLOUDLAST(w) = CLOUDNEXT(w);
-  if (SRONREAD(w)) SRON(w) = SRONLAST(w) = SRONNEXT(w);
+  take_meteo(w);
   read_meteo(w, METEONEXTDAY(w));
 
   if (WBCON(w)) {
@@ -368,14 +383,13 @@ void open_waterbody(int& c, int w) {
 void open_groups(int& c) {
   open_input(c, QGRPFILE, QGRPUNIT);
   read_group_flow(QGRPLASTDAY);
-  for (int g = 1; g <= NBLENDG; ++g) QGRP(g) = QGRPLAST(g) = QGRPNEXT(g);
-  set_withdrawal_flows();
+  take_group_flow();
   read_group_flow(QGRPNEXTDAY);
 
   if (TTCTRLON) {
     open_input(c, TGRPFILE, TGRPUNIT);
     read_group_temperature(TGRPLASTDAY);
-    for (int g = 1; g <= NBLENDG; ++g) TGRP(g) = TGRPLAST(g) = TGRPNEXT(g);
+    take_group_temperature();
     read_group_temperature(TGRPNEXTDAY);
   }
 }
@@ -745,41 +759,24 @@ void advance_boundary_series(double& NXTREAD) {
     fatal_input("Fatal error: the time-varying inputs are read ahead before they are opened");
   double next_read = kNoRecordDay;
 
-  advance_file(
-      SHELTNEXTDAY, nullptr, next_read,
-      [] { for (int i = 1; i <= NSEG; ++i) WINDSHELT(i) = SHELTERNEXT(i); },
-      [] { read_shelter(SHELTNEXTDAY); });
+  advance_file(SHELTNEXTDAY, nullptr, next_read, [] { take_shelter(); },
+               [] { read_shelter(SHELTNEXTDAY); });
 
   for (int w = 1; w <= NWBOD; ++w) {
     advance_file(
         METEONEXTDAY(w), &METEOLASTDAY(w), next_read,
-        [w] {
-          TAIR(w) = TAIRLAST(w) = TAIRNEXT(w);
-          TDEW(w) = TDEWLAST(w) = TDEWNEXT(w);
-          WINDSPD(w) = WINDLAST(w) = WINDNEXT(w);
-          PHI(w) = PHILAST(w) = PHINEXT(w);
-          CLOUD(w) = CLOUDLAST(w) = CLOUDNEXT(w);
-          if (SRONREAD(w)) SRON(w) = SRONLAST(w) = SRONNEXT(w);
-        },
-        [w] { read_meteo(w, METEONEXTDAY(w)); });
+        [w] { take_meteo(w); }, [w] { read_meteo(w, METEONEXTDAY(w)); });
     if (WBCON(w))
       advance_scalar(WBCNEXTDAY(w), WBCLASTDAY(w), next_read, WBCUNIT(w), WBCNEXT(w), EXTWATER(w),
                      WBCLAST(w));
   }
 
   if (NWDRAW > 0) {
-    advance_file(
-        QGRPNEXTDAY, &QGRPLASTDAY, next_read,
-        [] {
-          for (int g = 1; g <= NBLENDG; ++g) QGRP(g) = QGRPLAST(g) = QGRPNEXT(g);
-          set_withdrawal_flows();
-        },
-        [] { read_group_flow(QGRPNEXTDAY); });
+    advance_file(QGRPNEXTDAY, &QGRPLASTDAY, next_read, [] { take_group_flow(); },
+                 [] { read_group_flow(QGRPNEXTDAY); });
     if (TTCTRLON)
-      advance_file(
-          TGRPNEXTDAY, &TGRPLASTDAY, next_read,
-          [] { for (int g = 1; g <= NBLENDG; ++g) TGRP(g) = TGRPLAST(g) = TGRPNEXT(g); },
-          [] { read_group_temperature(TGRPNEXTDAY); });
+      advance_file(TGRPNEXTDAY, &TGRPLASTDAY, next_read, [] { take_group_temperature(); },
+                   [] { read_group_temperature(TGRPNEXTDAY); });
   }
 
   if (ANYTRIB) {
