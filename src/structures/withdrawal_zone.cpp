@@ -111,11 +111,12 @@ bool compute_zone(const Outlet& o, Zone& zone) {
     return false;
   }
 
-  // Outlets near the surface or near the bottom limit size the zone with twice their flow.
+  // Outlets near the surface or near the bottom limit size the zone with twice their flow
+  // (a withdrawal only when its bottom limit lies below the surface layer).
   double c = 1.0;
-  const bool relative_height = o.entry == Entry::structure ? o.surface - el(kbl) != 0.0 : kbl != kt;
-  if (relative_height && o.surface - el(kbl) != 0.0) {
-    const double r = (e - el(kbl)) / (o.surface - el(kbl));
+  const double height = o.surface - el(kbl);
+  if ((o.entry == Entry::structure || kbl != kt) && height != 0.0) {
+    const double r = (e - el(kbl)) / height;
     if (r < 0.1 || r > 0.9) c = 2.0;
   }
   const double cq = c * o.q;
