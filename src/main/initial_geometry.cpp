@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/fatal.hpp"
+#include "main/branch_loops.hpp"
 #include "main/control_cards.hpp"
 #include "main/control_input.hpp"
 #include "main/initial_setup.hpp"
@@ -35,8 +36,6 @@ namespace {
 // Top elevation of the bottom layer of segment i; a column without an
 // active layer (KBOT below 1) is read at layer 1.
 double bottom_layer_top(int i) { return ELTOP(std::max(KBOT(i), 1), i); }
-
-bool branch_of_waterbody(int b, int w) { return BRFIRST(w) <= b && b <= BRLAST(w); }
 
 // ---- step 2: layer elevations
 
@@ -181,7 +180,7 @@ void active_segments_and_faces() {
 
       if (UHEAD(b)) {
         const int j = BRCARD3(b), ic = CUS(b);
-        if (branch_of_waterbody(UPJOINBR(b), w)) {
+        if (branch_in_waterbody(UPJOINBR(b), w)) {
           KBOT(ic - 1) = std::min(KBOT(j), KBOT(ic));
         } else {
           const int k = joined_bottom_layer(j, ic);
@@ -190,7 +189,7 @@ void active_segments_and_faces() {
       }
       if (DHEAD(b)) {
         const int j = BRCARD4(b), d = DSEG(b);
-        if (branch_of_waterbody(DNJOINBR(b), w)) {
+        if (branch_in_waterbody(DNJOINBR(b), w)) {
           KBOT(d + 1) = std::min(KBOT(j), KBOT(d));
         } else {
           const int k = joined_bottom_layer(j, d);
@@ -299,7 +298,7 @@ void boundary_widths(bool up, int w, int b) {
   }
   const int j = up ? BRCARD3(b) : BRCARD4(b);
   const int jb = up ? UPJOINBR(b) : DNJOINBR(b);
-  if (branch_of_waterbody(jb, w)) {
+  if (branch_in_waterbody(jb, w)) {
     for (int k = 1; k <= NLAY - 1; ++k) BWIDTH(k, u) = BWIDTH(k, j);
     return;
   }
