@@ -10,19 +10,13 @@
 #include "main/branch_loops.hpp"
 #include "main/time_step.hpp"
 #include "physics/density.hpp"
+#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 #include "structures/withdrawal_zone.hpp"
 
 namespace veldra {
 
 namespace {
-
-// Saturation vapour pressure over water (ice below 0 degC), mm Hg.
-double vapour_pressure(double t) {
-  const double a = t < 0.0 ? 9.5 : 7.5;
-  const double b = t < 0.0 ? 265.5 : 237.3;
-  return std::exp(2.3026 * a * t / (t + b) + 1.52178834);
-}
 
 // Wind function of the evaporation of waterbody w at surface temperature ts
 // and wind speed `wind` at 2 m; ea is the vapour pressure at the dew point
@@ -34,7 +28,7 @@ double wind_function(int w, double ts, double wind, double ea) {
   if (!WBHEATSW1(w)) {
     f = WBR18F(w) + WBR18G(w) * std::pow(wind, WBR18H(w));
   } else {
-    const double es = vapour_pressure(ts);
+    const double es = saturation_vapour_pressure(ts);
     double dtv = (ts + 273.0) / (1.0 - 0.0004973684210526315 * es) -
                  (TAIR(w) + 273.0) / (1.0 - 0.0004973684210526315 * ea);
     dtv = std::max(dtv, 0.0084 * wind * wind * wind);
@@ -46,7 +40,7 @@ double wind_function(int w, double ts, double wind, double ea) {
 void evaporation(int w, int br, int kt, int iu, int id) {
   BREVAP(br) = 0.0;
   const double td = TDEW(w);
-  const double ea = WBHEATSW1(w) ? vapour_pressure(td) : 0.0;
+  const double ea = WBHEATSW1(w) ? saturation_vapour_pressure(td) : 0.0;
   for (int i = iu; i <= id; ++i) {
     const double ts = TOLD(kt, i);
     const double f = wind_function(w, ts, WIND2M(i), ea);

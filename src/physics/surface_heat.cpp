@@ -16,13 +16,6 @@ namespace veldra {
 
 namespace {
 
-// Saturation vapour pressure, mmHg, over water above 0 degC and over ice at
-// or below it.
-double saturation_vapour_pressure(double t) {
-  if (t > 0.0) return std::exp(2.3026 * 7.5 * t / (t + 237.3) + 1.52178834);
-  return std::exp(2.3026 * 9.5 * t / (t + 265.5) + 1.52178834);
-}
-
 // Meters per second to miles per hour, as the unit factors of b below assume.
 constexpr double kMphPerMs = 2.236936;
 

@@ -48,6 +48,13 @@ inline double wind_at_2m(double speed, double height) {
   return speed * kWindLogTwoMetres / std::log(kInverseRoughness * height);
 }
 
+// Saturation vapour pressure, mmHg, over water above 0 degC and over ice at or below it
+// (both forms give the same value at 0 degC).
+inline double saturation_vapour_pressure(double t) {
+  if (t > 0.0) return std::exp(2.3026 * 7.5 * t / (t + 237.3) + 1.52178834);
+  return std::exp(2.3026 * 9.5 * t / (t + 265.5) + 1.52178834);
+}
+
 // Sun position of waterbody LWB at day D: EQTIME, HOURANG(LWB),
 // SUNDECL(LWB), SUNALT(LWB). The day of the year is the calendar's DAYCOUNT
 // of year CALYEAR (kept current by calendar_date; a counter outside the
