@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/fatal.hpp"
+#include "main/control_cards.hpp"
 #include "main/output_files.hpp"
 #include "output/record_writer.hpp"
 #include "state/model_state.hpp"
@@ -49,10 +50,11 @@ int station_waterbody(int j) {
   const int s = TSSEG(j);
   for (int w = 1; w <= NWBOD; ++w)
     if (s >= USEG(BRFIRST(w)) && s <= DSEG(BRLAST(w))) return w;
-  fatal_input("Fatal error: file \"vd_con.npt\", card 76, station " + std::to_string(j) +
-              ": TSSEG(" + std::to_string(j) + ") = " + std::to_string(s) +
-              " lies in no waterbody (a station's segment runs from the first segment to the "
-              "last segment of a waterbody's branches)");
+  cards::refuse_control_input(
+      "card 76, station " + std::to_string(j),
+      "TSSEG(" + std::to_string(j) + ") = " + std::to_string(s) +
+          " lies in no waterbody (a station's segment runs from the first segment to the "
+          "last segment of a waterbody's branches)");
 }
 
 // The station's layer: a fixed layer, or the first layer from the surface

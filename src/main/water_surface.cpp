@@ -15,10 +15,11 @@
 #include "core/format.hpp"
 #include "core/units.hpp"
 #include "main/branch_loops.hpp"
+#include "main/control_cards.hpp"
 #include "main/initial_state.hpp"
 #include "main/pressure_wind.hpp"
-#include "main/time_step.hpp"
 #include "main/surface_stages.hpp"
+#include "main/time_step.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -317,11 +318,12 @@ void check_branch_continuations() {
     if (j == 0 || s != DSEG(j) || BRCARD4(j) != USEG(b)) continue;
     const int wb = waterbody_holding_branch(b), wj = waterbody_holding_branch(j);
     if (wj > wb)
-      fatal_input("Fatal error: file \"vd_con.npt\", card 12, branch " + std::to_string(b) +
-                  ": its upstream end continues branch " +
-                  std::to_string(j) + " (BRCARD3 = " + std::to_string(c) + "), which lies in waterbody " +
-                  std::to_string(wj) + ", after the branch's own waterbody " + std::to_string(wb) +
-                  "; a branch can continue only a branch of its own or an earlier waterbody");
+      cards::refuse_control_input(
+          "card 12, branch " + std::to_string(b),
+          "its upstream end continues branch " + std::to_string(j) +
+              " (BRCARD3 = " + std::to_string(c) + "), which lies in waterbody " +
+              std::to_string(wj) + ", after the branch's own waterbody " + std::to_string(wb) +
+              "; a branch can continue only a branch of its own or an earlier waterbody");
   }
 }
 
