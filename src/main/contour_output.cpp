@@ -29,17 +29,6 @@ ContourWork& work() {
 constexpr std::string_view kWideBlock = "(A38/(9(E13.6,2X)))";
 constexpr std::string_view kNarrowBlock = "(A38/(9(E10.3,2X)))";
 
-template <class T>
-std::span<const T> first(const Array<T, 1>& a, int n) {
-  return n > 0 ? std::span<const T>(a.data(), static_cast<std::size_t>(n)) : std::span<const T>();
-}
-
-template <class T>
-std::span<const T> part(const Array<T, 1>& a, int from, int to) {
-  return to >= from ? std::span<const T>(&a(from), static_cast<std::size_t>(to - from + 1))
-                    : std::span<const T>();
-}
-
 // A labelled block: the label left-justified in 38 columns (its first 38
 // characters when longer), then the values.
 void block(int u, std::string_view layout, std::string_view label, const std::vector<double>& v) {
@@ -73,12 +62,12 @@ void write_contour_header() {
   const int w = LWB;
   const int u = CONTUNIT(w);
   RecordWriter& out = work().out;
-  out(u, "(A)", first(HEADLN, 11));
+  out(u, "(A)", list_part(HEADLN, 1, 11));
   out(u, "(8(I8,2X))", NBRAN);
   out(u, "(8(I8,2X))", NSEG, NLAY);
   for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
     out(u, "(9(I8,2X))", USEG(b), DSEG(b));
-    out(u, "(9(I8,2X))", part(KBOT, USEG(b), DSEG(b)));
+    out(u, "(9(I8,2X))", list_part(KBOT, USEG(b), DSEG(b) - USEG(b) + 1));
   }
   out(u, "(8(E13.6,2X))", SEGLEN);
   out(u, "(8(E13.6,2X))", HLAY);
@@ -94,8 +83,8 @@ void write_contour_output() {
 
   out(u, "(F12.4,5X,A9,5X,I2,5X,I4)", JDAY, MONTHNAME, DAYOFMON, CALYEAR);
   out(u, "(9(I8,2X))", KTSURF(w));
-  out(u, "(9(E13.6,2X))", first(QTR, NTRIB));
-  out(u, "(9(E13.6,2X))", first(TTR, NTRIB));
+  out(u, "(9(E13.6,2X))", list_part(QTR, 1, NTRIB));
+  out(u, "(9(E13.6,2X))", list_part(TTR, 1, NTRIB));
   for (int jt = 1; jt <= NTRIB; ++jt) {
     for (int l = 1; l <= CTRNCON(jt); ++l) {
       const int cn = CTRSW(l, jt);

@@ -88,16 +88,6 @@ void all_profile_blocks(int u, std::string_view temperature_layout, std::string_
   }
 }
 
-template <class T>
-std::span<const T> first(const Array<T, 1>& a, int n) {
-  return n > 0 ? std::span<const T>(a.data(), static_cast<std::size_t>(n)) : std::span<const T>();
-}
-
-template <class T>
-std::span<const T> first_of_column(const Array<T, 2>& a, int n, int col) {
-  return n > 0 ? std::span<const T>(&a(1, col), static_cast<std::size_t>(n)) : std::span<const T>();
-}
-
 }  // namespace
 
 void write_profile_header() {
@@ -108,10 +98,10 @@ void write_profile_header() {
   NPRFDATES = 0;
   NPRFDATES += count_output_dates(STARTDAY, DAYEND, PROFFREQ(PROFDP(w), w));
 
-  out(u, "(A)", first(HEADLN, 11));
+  out(u, "(A)", list_part(HEADLN, 1, 11));
   out(u, "(8I8,L2)", NLAY, PROFNSEG(w), NPRFDATES, NCONST, NDERIV, NDRVSEL(w) + NACTIVE + 1,
       PROFDP(w), KTSURF(w), WQON);
-  out(u, "(10I8)", first_of_column(PROFSEG, PROFNSEG(w), w));
+  out(u, "(10I8)", column_part(PROFSEG, 1, PROFNSEG(w), w));
 
   // Switch texts: the last three characters of each option word.
   std::vector<std::string_view> switches;
@@ -136,7 +126,7 @@ void write_profile_header() {
   for (int j = 1; j <= PROFNSEG(w); ++j) bottoms.push_back(KBOT(PROFSEG(j, w)));
   out(u, "(20I4)", bottoms);
 
-  out(u, "(10F8.2)", first_of_column(HLAY, NLAY, w));
+  out(u, "(10F8.2)", column_part(HLAY, 1, NLAY, w));
 
   all_profile_blocks(u, "(A8,I4/(8(F10.2)))", "(A,I4/(8(F10.2)))", true);
 }

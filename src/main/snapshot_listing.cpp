@@ -38,21 +38,6 @@ double hours_of(double day) { return (day - static_cast<double>(whole(day))) * 2
 // 100 x error / base, 0 when the base is 0.
 double percent(double error, double base) { return base != 0.0 ? 100.0 * error / base : 0.0; }
 
-// Elements first..first + count - 1 of a list (nothing when count <= 0).
-template <class T>
-std::span<const T> part(const T* first, int count) {
-  return count > 0 ? std::span<const T>(first, static_cast<std::size_t>(count)) : std::span<const T>();
-}
-
-// Entries first..first + count - 1 of column `col` of a two-index array
-// (nothing when there are none, or the array does not hold them).
-template <class T>
-std::span<const T> column_part(const Array<T, 2>& a, int first, int count, int col) {
-  if (count <= 0 || first < 1 || first + count - 1 > a.extent(1) || col < 1 || col > a.extent(2))
-    return std::span<const T>();
-  return std::span<const T>(&a(first, col), static_cast<std::size_t>(count));
-}
-
 // The layer numbers top..bottom in `numbers`.
 std::span<const int> layers(Listing& l, int top, int bottom) {
   l.numbers.clear();
@@ -161,16 +146,16 @@ void inflows(Listing& l, int u, int w) {
     const int n = std::min({NTRTOT, static_cast<int>(ITR.extent(1)),
                             static_cast<int>(TRKTOP.extent(1)), static_cast<int>(TRKBOT.extent(1)),
                             static_cast<int>(QTR.extent(1)), static_cast<int>(TTR.extent(1))});
-    l.out(u, "(:/3X,'Tributaries'/5X,'Segment     [ITR] =',11I8:/(T25,11I8))", part(ITR.data(), n));
+    l.out(u, "(:/3X,'Tributaries'/5X,'Segment     [ITR] =',11I8:/(T25,11I8))", list_part(ITR, 1, n));
     l.numbers.clear();
     for (int j = 1; j <= n; ++j) {
       l.numbers.push_back(TRKTOP(j));
       l.numbers.push_back(TRKBOT(j));
     }
     l.out(u, "(:5X,'Layer      [KTWB] = ',11(I3,'-',I3,2X):/(T25,11(I0,'-',I0)))",
-          part(l.numbers.data(), static_cast<int>(l.numbers.size())));
-    l.out(u, "(:5X,'Inflow      [QTR] =',11F8.2:/(T25,11F8.1))", part(QTR.data(), n));
-    l.out(u, "(:5X,'Temperature [TTR] =',11F8.2:/(T25,11F8.1))", part(TTR.data(), n));
+          std::span<const int>(l.numbers));
+    l.out(u, "(:5X,'Inflow      [QTR] =',11F8.2:/(T25,11F8.1))", list_part(QTR, 1, n));
+    l.out(u, "(:5X,'Temperature [TTR] =',11F8.2:/(T25,11F8.1))", list_part(TTR, 1, n));
   }
 }
 

@@ -69,12 +69,6 @@ int station_layer(int j, int w, int i) {
   return std::min(k, bottom);
 }
 
-template <int N>
-std::span<const Text<N>> first(const Array<Text<N>, 1>& a, int n) {
-  return n > 0 ? std::span<const Text<N>>(a.data(), static_cast<std::size_t>(n))
-               : std::span<const Text<N>>();
-}
-
 }  // namespace
 
 void write_time_series_header(int station) {
@@ -130,8 +124,8 @@ void write_time_series_output() {
                                         BWIDTH(KTSEG(i), i), SHADE(i),
                                         ice ? ICETH(i) : 0.0};
     s.out(TSUNIT(j), ice ? "(F10.3,10F10.2,1000A)" : "(F10.3,9F10.2,1000A)",
-          std::span<const double>(values.data(), ice ? 11 : 10), first(CONLAB10, NACTIVE),
-          first(EPILAB10, NEPIG), first(DRVLAB10, NDRVSEL(w)));
+          std::span<const double>(values.data(), ice ? 11 : 10), list_part(CONLAB10, 1, NACTIVE),
+          list_part(EPILAB10, 1, NEPIG), list_part(DRVLAB10, 1, NDRVSEL(w)));
   }
 }
 

@@ -12,14 +12,33 @@
 // A layout that begins with ":" writes nothing when it receives no items.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "core/array.hpp"
 #include "core/format.hpp"
 #include "core/text.hpp"
 #include "core/units.hpp"
 
 namespace veldra {
+
+// Entries from..from + count - 1 of a list, as an item range of a write (no items when count
+// <= 0 or when the list does not hold them).
+template <class T>
+std::span<const T> list_part(const Array<T, 1>& a, int from, int count) {
+  if (count <= 0 || from < 1 || from + count - 1 > a.extent(1)) return std::span<const T>();
+  return std::span<const T>(&a(from), static_cast<std::size_t>(count));
+}
+
+// Entries from..from + count - 1 of column `col` of a two-index array, the same way.
+template <class T>
+std::span<const T> column_part(const Array<T, 2>& a, int from, int count, int col) {
+  if (count <= 0 || from < 1 || from + count - 1 > a.extent(1) || col < 1 || col > a.extent(2))
+    return std::span<const T>();
+  return std::span<const T>(&a(from, col), static_cast<std::size_t>(count));
+}
 
 class RecordWriter {
  public:
