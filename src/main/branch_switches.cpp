@@ -17,6 +17,7 @@
 // branch holds.
 #include <string>
 
+#include "main/branch_loops.hpp"
 #include "main/control_cards.hpp"
 #include "main/initial_state.hpp"
 #include "state/model_state.hpp"
@@ -65,7 +66,7 @@ int branch_holding_segment(int s) {
 
 int waterbody_holding_branch(int b) {
   for (int w = 1; w <= NWBOD; ++w)
-    if (BRFIRST(w) <= b && b <= BRLAST(w)) return w;
+    if (branch_in_waterbody(b, w)) return w;
   return 0;
 }
 
