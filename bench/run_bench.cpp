@@ -7,10 +7,8 @@
 
 #ifdef VELDRA_BENCH_HAS_TEST_SUPPORT
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "main/time_loop.hpp"
 #include "state/model_state.hpp"
