@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "main/time_loop.hpp"
+#include "main/step/time_loop.hpp"
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"

@@ -9,10 +9,10 @@
 #include "core/fatal.hpp"
 #include "core/platform.hpp"
 #include "core/units.hpp"
-#include "main/run_end.hpp"
-#include "main/startup.hpp"
-#include "main/time_loop.hpp"
-#include "main/unavailable_features.hpp"
+#include "main/end_of_step/run_end.hpp"
+#include "main/input/startup.hpp"
+#include "main/step/time_loop.hpp"
+#include "main/input/unavailable_features.hpp"
 
 namespace veldra {
 

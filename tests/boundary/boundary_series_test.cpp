@@ -12,7 +12,7 @@
 #include "core/fatal.hpp"
 #include "core/units.hpp"
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "main/input/storage.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/boundary_files.hpp"
 #include "support/model_storage.hpp"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/fatal.hpp"
-#include "main/time_loop.hpp"
+#include "main/step/time_loop.hpp"
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"

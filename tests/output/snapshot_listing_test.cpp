@@ -14,9 +14,9 @@
 
 #include "core/fatal.hpp"
 #include "core/units.hpp"
-#include "main/output_files.hpp"
-#include "main/snapshot_listing.hpp"
-#include "main/time_loop.hpp"
+#include "main/outputs/output_files.hpp"
+#include "main/outputs/snapshot_listing.hpp"
+#include "main/step/time_loop.hpp"
 #include "output/snapshot_tables.hpp"
 #include "state/model_state.hpp"
 #include "support/allocation_counter.hpp"

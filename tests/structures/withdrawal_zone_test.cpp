@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "main/branch_network_fixture.hpp"
+#include "main/setup/branch_network_fixture.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "state/model_state.hpp"
-#include "state/storage.hpp"
+#include "main/input/storage.hpp"
 #include "support/input_builder.hpp"
 
 namespace veldra::test {

@@ -8,9 +8,9 @@
 
 #include "core/fatal.hpp"
 #include "core/units.hpp"
-#include "main/run_end.hpp"
-#include "main/startup.hpp"
-#include "main/time_loop.hpp"
+#include "main/end_of_step/run_end.hpp"
+#include "main/input/startup.hpp"
+#include "main/step/time_loop.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra::test {

@@ -1,0 +1,55 @@
+#include "main/input/startup.hpp"
+
+#include "main/input/control_dimensions.hpp"
+#include "main/input/control_file.hpp"
+#include "main/setup/initial_setup.hpp"
+#include "main/setup/initial_state.hpp"
+#include "main/outputs/output_files.hpp"
+#include "main/step/surface_stages.hpp"
+#include "main/input/unavailable_features.hpp"
+#include "main/input/storage.hpp"
+
+namespace veldra {
+
+void read_control_input() {
+  read_control_dimensions();
+  allocate_model_storage();
+  zero_model_arrays();
+  number_file_units();
+  read_control_file();
+  read_geometry_files();
+  number_output_units();
+  read_graph_file();
+  set_initial_condition_switches();
+}
+
+void run_startup() {
+  read_control_input();
+  refuse_restart_input();  // the restart file would be read here
+
+  // Initial state: diagnostic files, zeroing, defaults, option switches,
+  // flux names and rate units, run clock.
+  open_error_and_warning_files();
+  zero_state_arrays();
+  set_default_values();
+  decode_option_switches();
+  check_branch_continuations();
+  set_flux_names();
+  convert_rate_units();
+  initialise_run_clock();
+  // Structure outlets, withdrawal groups and outlet options.
+  count_structure_outlets();
+  decode_outlet_options();
+  build_constituent_and_output_lists();
+  retain_avoidance_rules();
+  set_listing_control_texts();
+  stamp_run_title();
+  // Initial grid, profiles, first inputs and rates.
+  initialise_grid_geometry();
+  read_initial_profiles();
+  read_first_inputs_and_rates();
+  // Output files.
+  open_output_files();
+}
+
+}  // namespace veldra

@@ -1,0 +1,227 @@
+// Creation and headings of the output files at set-up, the names they are
+// created under and the check that no output overwrites a file of the run.
+#include "main/outputs/output_files.hpp"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "boundary/boundary_state.hpp"
+#include "core/fatal.hpp"
+#include "core/units.hpp"
+#include "state/branch_loops.hpp"
+#include "main/outputs/snapshot_listing.hpp"
+#include "state/model_state.hpp"
+
+namespace veldra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the run for the clash check: what it is (card and item, or a
+// fixed name) and its name.
+struct RunFile {
+  std::string what;  // "card 157, waterbody 1", "the control file"
+  std::string name;
+  bool input = false;  // a file the run reads
+};
+
+// What identifies a file: its device and inode when it exists, else its
+// absolute path with ".", ".." and symbolic links resolved.
+std::string file_key(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0)
+    return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(name), ec);
+  if (ec) p = fs::path(name);
+  fs::path c = fs::weakly_canonical(p, ec);
+  if (ec) c = p.lexically_normal();
+  return "p" + c.string();
+}
+
+std::string card_item(int card, const char* kind, int item) {
+  std::string s = "card " + std::to_string(card);
+  if (kind != nullptr) s += std::string(", ") + kind + " " + std::to_string(item);
+  return s;
+}
+
+std::string trimmed(const FileName& name) { return std::string(name.trimmed()); }
+
+// The files that the run has opened for reading: the control, geometry and
+// graph files, the initial-profile files the waterbodies read and every
+// time-varying input file that was opened (its unit is kept).
+std::vector<RunFile> run_inputs() {
+  std::vector<RunFile> in;
+  in.push_back({"the control file", "vd_con.npt", true});
+  in.push_back({"the graph file", "graph.npt", true});
+  auto add = [&](int card, const char* kind, int item, const FileName& name) {
+    in.push_back({card_item(card, kind, item), trimmed(name), true});
+  };
+  auto opened = [](const Array<int, 1>& units, int item) {
+    return item <= units.extent(1) && units(item) > 0;
+  };
+  if (RSTREAD) add(126, nullptr, 0, RSTFILE);
+  if (QGRPUNIT > 0) add(127, nullptr, 0, QGRPFILE);
+  if (TGRPUNIT > 0) add(128, nullptr, 0, TGRPFILE);
+  if (GATEUNIT > 0) add(129, nullptr, 0, GATEFILE);
+  if (BNDSERIESOPEN) {
+    add(130, nullptr, 0, SHELTERFILE);
+    add(131, nullptr, 0, SHADEFILE);
+  }
+  for (int w = 1; w <= NWBOD; ++w) {
+    add(132, "waterbody", w, GEOFILE(w));
+    if (opened(METEOUNIT, w)) add(133, "waterbody", w, METEOFILE(w));
+    if (opened(WBCUNIT, w)) add(134, "waterbody", w, WBCOEFFILE(w));
+    if (!RSTREAD && VPRFWB(w)) add(135, "waterbody", w, VPROFILE(w));
+    if (!RSTREAD && LPRFWB(w)) add(136, "waterbody", w, LPROFILE(w));
+  }
+  struct PerItem {
+    int card;
+    const Array<int, 1>* units;
+    const Array<FileName, 1>* names;
+  };
+  const PerItem branch_files[] = {
+      {137, &QINUNIT, &QINFILE},   {138, &TINUNIT, &TINFILE},   {139, &CINUNIT, &CINFILE},
+      {140, &QSTRUNIT, &QSTRFILE}, {144, &QDTRUNIT, &QDTRFILE}, {145, &TDTRUNIT, &TDTRFILE},
+      {146, &CDTUNIT, &CDTFILE},   {147, &PRUNIT, &PRFILE},     {148, &PRTUNIT, &PRTFILE},
+      {149, &PRCUNIT, &PRCFILE},   {150, &ELUHUNIT, &ELUHFILE}, {151, &UHTUNIT, &UHTFILE},
+      {152, &UHCUNIT, &UHCFILE},   {153, &ELDHUNIT, &ELDHFILE}, {154, &DHTUNIT, &DHTFILE},
+      {155, &DHCUNIT, &DHCFILE},
+  };
+  for (const PerItem& f : branch_files)
+    for (int b = 1; b <= NBRAN; ++b)
+      if (opened(*f.units, b) && b <= f.names->extent(1)) add(f.card, "branch", b, (*f.names)(b));
+  const PerItem tributary_files[] = {
+      {141, &QTRUNIT, &QTRFILE}, {142, &TTRUNIT, &TTRFILE}, {143, &CTRUNIT, &CTRFILE}};
+  for (const PerItem& f : tributary_files)
+    for (int t = 1; t <= NTRIB; ++t)
+      if (opened(*f.units, t) && t <= f.names->extent(1)) add(f.card, "tributary", t, (*f.names)(t));
+  return in;
+}
+
+// The output files the run creates, in the order of their creation; the
+// error and warning files, open already, go first.
+std::vector<RunFile> run_outputs() {
+  std::vector<RunFile> out;
+  out.push_back({"the error file", "vd.err"});
+  out.push_back({"the warning file", "vd.wrn"});
+  if (TSOUTON)
+    for (int j = 1; j <= NTSOUT; ++j)
+      out.push_back({card_item(162, "station", j), time_series_file_name(j)});
+  for (int w = 1; w <= NWBOD; ++w) {
+    auto add = [&](bool on, int card, const FileName& name) {
+      if (on) out.push_back({card_item(card, "waterbody", w), trimmed(name)});
+    };
+    add(SNAPON(w), 156, SNAPFILE(w));
+    add(VECON(w), 158, VECFILE(w));
+    add(PROFON(w), 157, PROFFILE(w));
+    add(SPRDON(w), 160, SPRDFILE(w));
+    add(CONTON(w), 159, CONTFILE(w));
+  }
+  return out;
+}
+
+// "\"prf.opt\" (card 157, waterbody 1)", "\"vd_con.npt\" (the control file)"
+std::string described(const RunFile& f) { return "\"" + f.name + "\" (" + f.what + ")"; }
+
+void open_output(int unit_number, std::string_view name) {
+  // Created empty: what an earlier run left under the name is cut away.
+  open_unit(unit_number, name, OpenMode::write, OpenStatus::unknown);
+}
+
+}  // namespace
+
+std::string time_series_file_name(int station) {
+  const std::string_view name = TSFILE.trimmed();
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = name.find('.', base);
+  std::string out(name.substr(0, dot == std::string_view::npos ? name.size() : dot));
+  out += '_';
+  out += std::to_string(station);
+  out += ".opt";
+  return out;
+}
+
+int count_output_dates(double start, double end, double freq) {
+  if (!(start <= end)) return 0;
+  // A period so short that the count could not be held (or made in time):
+  // the number of whole periods, held inside the integer range.
+  if (freq > 0.0 && (end - start) / freq > 1.0e8) {
+    const double n = std::floor((end - start) / freq) + 1.0;
+    return n < 2147483647.0 ? static_cast<int>(n) : 2147483647;
+  }
+  int count = 0;
+  double t = start;
+  while (t <= end) {
+    ++count;
+    const double next = t + freq;
+    if (!(next > t)) break;  // a period that does not advance ends the count
+    t = next;
+  }
+  return count;
+}
+
+void check_output_file_names() {
+  std::unordered_map<std::string, RunFile> seen;
+  for (RunFile& f : run_inputs()) {
+    if (f.name.empty()) continue;
+    seen.emplace(file_key(f.name), std::move(f));
+  }
+  for (RunFile& f : run_outputs()) {
+    // A blank name is refused by its opening.
+    if (f.name.empty()) continue;
+    const std::string key = file_key(f.name);
+    const auto it = seen.find(key);
+    if (it != seen.end())
+      fatal_input("Fatal error: output file " + described(f) + " is the same file as " +
+                  described(it->second) +
+                  (it->second.input ? ", which the run reads" : ", another output of the run"));
+    seen.emplace(key, std::move(f));
+  }
+}
+
+void open_output_files() {
+  if (RSTREAD) {
+    // A restarted run reopens its output files and cuts them back to the
+    // restart day; that comes with the restart work.
+    return;
+  }
+  check_output_file_names();
+
+  if (TSOUTON) {
+    for (int j = 1; j <= NTSOUT; ++j) {
+      open_output(TSUNIT(j), time_series_file_name(j));
+      write_time_series_header(j);
+    }
+  }
+  for_each_waterbody([](int w) {
+    if (SNAPON(w)) open_output(SNAPUNIT(w), SNAPFILE(w).trimmed());
+    if (VECON(w)) open_output(VECUNIT(w), VECFILE(w).trimmed());
+    if (PROFON(w)) open_output(PROFUNIT(w), PROFFILE(w).trimmed());
+    if (SPRDON(w)) open_output(SPRDUNIT(w), SPRDFILE(w).trimmed());
+    if (CONTON(w)) open_output(CONTUNIT(w), CONTFILE(w).trimmed());
+    // (the kinetic-flux file comes with the kinetics)
+
+    if (SNAPON(w)) write_snapshot_printer_setup();
+    LWB = w;
+    if (PROFON(w)) write_profile_header();
+    LWB = w;
+    if (SPRDON(w)) write_spreadsheet_header();
+    LWB = w;
+    if (CONTON(w)) write_contour_header();
+    LWB = w;
+    if (VECON(w)) write_vector_header();
+  });
+  // (the withdrawal outputs, the blending-ratio file and the avoidance log
+  // come with the withdrawal work)
+}
+
+}  // namespace veldra

@@ -1,0 +1,75 @@
+// The output files of a run: their creation and headings at set-up, and the
+// writers that the output stage (main/outputs/output_loop.cpp) calls when a kind is due.
+//
+// Set-up (open_output_files, the last start-up stage before the time loop):
+// on a fresh run every output file that is switched on is created empty (an
+// existing file of the same name is cut to nothing) and headed:
+//   1. the time-series station files, station by station, each created and
+//      headed (write_time_series_header) in turn;
+//   2. per waterbody, in order: the snapshot listing, vector, profile,
+//      spreadsheet and contour files are created (each when its switch is
+//      set), then headed: the snapshot printer set-up record, then
+//      write_profile_header, write_spreadsheet_header, write_contour_header,
+//      write_vector_header.
+// Before the first file is created, every output name is checked against the
+// files the run has read and against the other outputs (a clash is a fatal
+// report naming both cards).
+//
+// Writers (no arguments; they use LWB for the per-waterbody kinds and the
+// shared state; the unit of their file is open). The snapshot listing is in
+// main/outputs/snapshot_listing.cpp; the profile, spreadsheet, vector, contour and
+// time-series writers and headers each live in their own source file.
+#pragma once
+
+#include <string>
+
+namespace veldra {
+
+// ---- set-up
+
+// Creates and heads every output file of a fresh run, in the order above.
+// On a restart (RSTREAD) the files are to be reopened and cut back to the
+// restart day; that branch does nothing yet.
+void open_output_files();
+
+// The clash check of the output names, done by open_output_files before any
+// output is created: an output that will be created and resolves to the same
+// file as a file the run has opened for reading (the control file, the
+// geometry, graph, initial-profile and time-varying input files) or as
+// another output is a fatal report naming both (card and item). Names of
+// files that are not used are not compared.
+void check_output_file_names();
+
+// The name of time-series station j (1..NTSOUT): the stem of TSFILE (its
+// trimmed text up to the first "." of its last path component, the
+// directory part kept; the whole name when that component has no "."),
+// then "_", j, ".opt". "out/tsr.opt" gives "out/tsr_1.opt".
+std::string time_series_file_name(int station);
+
+// The number of outputs on the grid start, start + freq, ... up to and
+// including `end`: 0 when start > end. A frequency that does not advance the
+// day (zero, negative, or too small to change it) ends the count at that
+// period, so the count is always finite. The profile header's date count is
+// count_output_dates(STARTDAY, DAYEND, PROFFREQ(PROFDP(LWB), LWB)).
+int count_output_dates(double start, double end, double freq);
+
+// ---- headings of the other writers (LWB set; the file's unit is open)
+
+void write_profile_header();
+void write_spreadsheet_header();
+void write_contour_header();
+void write_vector_header();
+// Station j (1..NTSOUT): TSUNIT(j) is open and empty.
+void write_time_series_header(int station);
+
+// ---- writers called by the output stage when due
+
+// LWB set; after list_output_segments for LWB.
+void write_profile_output();
+void write_spreadsheet_output();
+void write_vector_output();
+void write_contour_output();
+// Every station, in order.
+void write_time_series_output();
+
+}  // namespace veldra

@@ -1,0 +1,109 @@
+// A control file that asks for what this version does not simulate ends the
+// run at start-up with a report naming the card, instead of running on
+// without it.
+#include "main/input/unavailable_features.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/fatal.hpp"
+#include "support/input_builder.hpp"
+#include "support/run_harness.hpp"
+
+namespace veldra {
+namespace {
+
+using test::ModelInput;
+using test::ModelRun;
+
+struct Case {
+  const char* name;
+  std::function<void(ModelInput&)> edit;
+  const char* expected;  // part of the report; empty: accepted
+};
+
+class UnavailableFeatures : public ::testing::TestWithParam<Case> {};
+
+TEST_P(UnavailableFeatures, AreRefusedNamingTheirCard) {
+  const Case& c = GetParam();
+  ModelInput m = test::model_with(1, 2, 6, 12);
+  c.edit(m);
+  ModelRun run(std::string("unavailable_") + c.name, m);
+  if (std::string(c.expected).empty()) {
+    EXPECT_NO_THROW(refuse_unavailable_features());
+    return;
+  }
+  try {
+    refuse_unavailable_features();
+    FAIL() << "accepted";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status(), kExitInputOutput);
+    const std::string report(e.report());
+    EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    EXPECT_NE(report.find("not available in this version"), std::string::npos) << report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnavailableFeatures,
+    ::testing::Values(
+        Case{"plain", [](ModelInput&) {}, ""},
+        Case{"fixed_withdrawal", [](ModelInput& m) { m.withdrawals.resize(1); }, ""},
+        Case{"restart_write", [](ModelInput& m) { m.restart.write = test::ON; }, "card 82"},
+        Case{"gate", [](ModelInput& m) { m.gates.resize(1); }, "card 3: gates (NGATE = 1)"},
+        Case{"spillway", [](ModelInput& m) { m.spillways.resize(1); }, "card 3: spillways"},
+        Case{"pipe", [](ModelInput& m) { m.pipes.resize(1); }, "card 3: pipes"},
+        Case{"pump", [](ModelInput& m) { m.pumps.resize(1); }, "card 3: pumps"},
+        Case{"constituents", [](ModelInput& m) { m.constituents_word = test::ON; }, "card 85"},
+        Case{"withdrawal_output",
+             [](ModelInput& m) {
+               m.withdrawals.resize(1);
+               m.withdrawal_output.word = test::ON;
+             },
+             "card 78"},
+        Case{"floating_withdrawal",
+             [](ModelInput& m) {
+               m.withdrawals.resize(1);
+               m.withdrawals[0].elevation_type = "   FLOAT";
+             },
+             "card 42"},
+        Case{"blending_group",
+             [](ModelInput& m) {
+               m.withdrawals.resize(2);
+               m.withdrawals[0].group = 1;
+               m.withdrawals[1].group = 1;
+             },
+             "card 46"}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(UnavailableFeatures, RestartInputIsRefusedAtStartUp) {
+  ModelInput m = test::model_with(1, 1, 6, 12);
+  m.restart.read = test::ON;
+  try {
+    ModelRun run("unavailable_restart_read", m);
+    FAIL() << "accepted";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status(), kExitInputOutput);
+    EXPECT_NE(std::string(e.report()).find("card 82: the run starts from a restart file"),
+              std::string::npos)
+        << e.report();
+  }
+}
+
+TEST(UnavailableFeatures, JunctionWithAnotherWaterbodyIsRefused) {
+  ModelInput m = test::model_with(2, 1, 6, 12);
+  test::chain_branches(m);
+  ModelRun run("unavailable_two_waterbodies", m);
+  try {
+    refuse_unavailable_features();
+    FAIL() << "accepted";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.report()).find("card 12, branch"), std::string::npos) << e.report();
+    EXPECT_NE(std::string(e.report()).find("of waterbody"), std::string::npos) << e.report();
+  }
+}
+
+}  // namespace
+}  // namespace veldra
