@@ -33,6 +33,7 @@ void run_startup() {
   zero_state_arrays();
   set_default_values();
   decode_option_switches();
+  warn_of_unmatched_option_words();
   check_branch_continuations();
   set_flux_names();
   convert_rate_units();
