@@ -112,7 +112,7 @@ double record_day(const Unit& u, int unit_number, std::string_view line) {
 // Opens an input file on unit c (which then moves on), keeps the unit number
 // and skips the header lines.
 Unit& open_input(int& c, const FileName& name, int& unit_field) {
-  Unit& u = open_unit(c, name.view(), OpenMode::read, OpenStatus::old);
+  Unit& u = open_named_file(c, name, OpenMode::read, OpenStatus::old);
   unit_field = c;
   if (const index_t i = day_entry(c)) BNDDAYBEFORE(i) = kNoDayBefore;
   ++c;

@@ -413,6 +413,55 @@ Unit& UnitTable::open(int number, std::string_view file_name, OpenMode mode,
   return *slot;
 }
 
+// ---------------------------------------------------------------- name origins
+
+namespace {
+
+std::vector<std::pair<const FileName*, NameOrigin>>& name_origins() {
+  static std::vector<std::pair<const FileName*, NameOrigin>> origins;
+  return origins;
+}
+
+}  // namespace
+
+std::string NameOrigin::where() const {
+  std::string s = "file \"" + file + "\"";
+  if (line > 0) s += ", line " + std::to_string(line);
+  if (card > 0) s += ", card " + std::to_string(card);
+  if (!item.empty()) s += ", " + item;
+  return s;
+}
+
+void note_name_origin(const FileName& name, NameOrigin origin) {
+  for (auto& [object, o] : name_origins()) {
+    if (object == &name) {
+      o = std::move(origin);
+      return;
+    }
+  }
+  name_origins().emplace_back(&name, std::move(origin));
+}
+
+void forget_name_origins() { name_origins().clear(); }
+
+const NameOrigin* name_origin(const FileName& name) {
+  for (const auto& [object, o] : name_origins())
+    if (object == &name) return &o;
+  return nullptr;
+}
+
+Unit& open_unit(int number, std::string_view file_name, OpenMode mode, OpenStatus status,
+                const NameOrigin* origin) {
+  if (origin == nullptr) return open_unit(number, file_name, mode, status);
+  if (trim_trailing_blanks(file_name).empty())
+    fatal_input("Fatal error: " + origin->where() + ": the file name is blank");
+  try {
+    return open_unit(number, file_name, mode, status);
+  } catch (const FatalError& e) {
+    throw FatalError(e.status(), std::string(e.report()) + " (named by " + origin->where() + ")");
+  }
+}
+
 Unit& UnitTable::get(int number) {
   Unit* u = find(number);
   if (u == nullptr || !u->is_open())

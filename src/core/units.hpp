@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace veldra {
 
 inline constexpr int kConsoleUnit = 6;
@@ -201,9 +203,41 @@ class UnitTable {
 // The run's table.
 UnitTable& unit_table();
 
+// Where a file name was read: the file, line, card and item that hold it
+// (the control file's file-name cards). A failed open of the file names it.
+struct NameOrigin {
+  std::string file;  // "vd_con.npt"
+  long line = 0;
+  int card = 0;
+  std::string item;  // "branch 1"; empty for a card of one name
+  // "file "vd_con.npt", line 412, card 137, branch 1"
+  std::string where() const;
+};
+
+// Notes where the name object `name` was read (the object itself, not its
+// text: two cards may give the same name); forget_name_origins() forgets
+// every origin, before the names are read again.
+void note_name_origin(const FileName& name, NameOrigin origin);
+void forget_name_origins();
+// The origin noted for the name object, nullptr when none.
+const NameOrigin* name_origin(const FileName& name);
+
 inline Unit& open_unit(int number, std::string_view file_name, OpenMode mode,
                        OpenStatus status) {
   return unit_table().open(number, file_name, mode, status);
+}
+// As open_unit above, for a file whose name was read at `origin` (nullptr:
+// not known): a failed open also names the origin, and a blank name is
+// refused at its origin:
+//   Fatal error: unit 52, file "qin_br1.npt": cannot open the file for reading: No such
+//   file or directory (named by file "vd_con.npt", line 412, card 137, branch 1)
+//   Fatal error: file "vd_con.npt", line 400, card 156, waterbody 1: the file name is blank
+Unit& open_unit(int number, std::string_view file_name, OpenMode mode, OpenStatus status,
+                const NameOrigin* origin);
+// The file named by a name object of the file-name cards, with its origin.
+inline Unit& open_named_file(int number, const FileName& name, OpenMode mode,
+                             OpenStatus status) {
+  return open_unit(number, name.view(), mode, status, name_origin(name));
 }
 inline Unit& unit(int number) { return unit_table().get(number); }
 inline bool unit_open(int number) { return unit_table().is_open(number); }

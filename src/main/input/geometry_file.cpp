@@ -70,7 +70,7 @@ void read_geometry_file(int w) {
   segment_range(w, first, last);
   const int n = last - first + 1;
 
-  Unit& u = open_unit(GEOUNIT(w), GEOFILE(w).trimmed(), OpenMode::read, OpenStatus::old);
+  Unit& u = open_named_file(GEOUNIT(w), GEOFILE(w), OpenMode::read, OpenStatus::old);
   ReadContext ctx(u, 0, "waterbody", w);
   u.skip_lines(1);
 
