@@ -87,12 +87,13 @@ void check_memory_plan(Unit& u, std::span<const Count> counts) {
     *c.value = v;
   }
   compute_constituent_layout();
-  std::stable_sort(lowered.begin(), lowered.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<const Count*> named;
+  std::vector<const Count*> named;  // in card order
   for (const auto& [without, c] : lowered)
     if (without <= limit.bytes) named.push_back(c);
-  if (named.empty() && !lowered.empty()) named.push_back(lowered.front().second);
+  if (named.empty() && !lowered.empty())
+    named.push_back(std::min_element(lowered.begin(), lowered.end(), [](const auto& a, const auto& b) {
+                      return a.first < b.first;
+                    })->second);
 
   std::string what;
   for (const Count* c : named) {
