@@ -191,6 +191,31 @@ const SafetyCase kCases[] = {
               ", card 4: NSSG = 99999999: the model needs *, VELDRA_MEMORY_LIMIT allows 1.00 GB";
      },
      {}, true, ErrorFile::never_made},
+    {"missing_vertical_profile_file",
+     [](ModelInput& m, BoundaryInput&) { m.waterbodies[0].initial_temperature = -1.0; },
+     no_spoil, {}, nullptr, 1,
+     [](const ModelInput& m) {
+       return "Fatal error: unit 41, file \"vpr_wb1.npt\": cannot open the file for reading: "
+              "No such file or directory (named by file \"vd_con.npt\", line " +
+              line_of(m, "135") + ", card 135, waterbody 1)";
+     },
+     {}, true, ErrorFile::holds_report},
+    {"output_file_that_cannot_be_created",
+     [](ModelInput& m, BoundaryInput&) { m.waterbodies[0].snapshot_file = "no_dir/snp.opt"; },
+     no_spoil, {}, nullptr, 1,
+     [](const ModelInput& m) {
+       return "Fatal error: unit *, file \"no_dir/snp.opt\": cannot open the file for writing: "
+              "No such file or directory (named by file \"vd_con.npt\", line " +
+              line_of(m, "156") + ", card 156, waterbody 1)";
+     },
+     {}, true, ErrorFile::holds_report},
+    {"feature_of_another_version",
+     [](ModelInput& m, BoundaryInput&) { m.restart.write = test::ON; }, no_spoil, {}, nullptr, 1,
+     [](const ModelInput&) {
+       return std::string("Fatal error: file \"vd_con.npt\", card 82: restart files are asked "
+                          "for (RSTWRWORD): not available in this version of the model");
+     },
+     {}, true, ErrorFile::holds_report},
     {"unknown_argument", no_edit, no_spoil, {"--help"}, nullptr, 1,
      [](const ModelInput&) {
        return std::string("Fatal error: veldra takes no arguments, found \"--help\"");
