@@ -415,15 +415,6 @@ Unit& UnitTable::open(int number, std::string_view file_name, OpenMode mode,
 
 // ---------------------------------------------------------------- name origins
 
-namespace {
-
-std::vector<std::pair<const FileName*, NameOrigin>>& name_origins() {
-  static std::vector<std::pair<const FileName*, NameOrigin>> origins;
-  return origins;
-}
-
-}  // namespace
-
 std::string NameOrigin::where() const {
   std::string s = "file \"" + file + "\"";
   if (line > 0) s += ", line " + std::to_string(line);
@@ -432,23 +423,32 @@ std::string NameOrigin::where() const {
   return s;
 }
 
-void note_name_origin(const FileName& name, NameOrigin origin) {
-  for (auto& [object, o] : name_origins()) {
-    if (object == &name) {
-      o = std::move(origin);
+void UnitTable::note_origin(const FileName& name, NameOrigin origin) {
+  for (NamedOrigin& n : origins_) {
+    if (n.object == &name) {
+      n.text = name;
+      n.origin = std::move(origin);
       return;
     }
   }
-  name_origins().emplace_back(&name, std::move(origin));
+  origins_.push_back({&name, name, std::move(origin)});
 }
 
-void forget_name_origins() { name_origins().clear(); }
-
-const NameOrigin* name_origin(const FileName& name) {
-  for (const auto& [object, o] : name_origins())
-    if (object == &name) return &o;
+const NameOrigin* UnitTable::origin_of(const FileName& name) const {
+  // The text must still be the one noted: a name object of an earlier run
+  // whose storage now holds another name has no origin.
+  for (const NamedOrigin& n : origins_)
+    if (n.object == &name) return n.text == name ? &n.origin : nullptr;
   return nullptr;
 }
+
+void note_name_origin(const FileName& name, NameOrigin origin) {
+  unit_table().note_origin(name, std::move(origin));
+}
+
+void forget_name_origins() { unit_table().forget_origins(); }
+
+const NameOrigin* name_origin(const FileName& name) { return unit_table().origin_of(name); }
 
 Unit& open_unit(int number, std::string_view file_name, OpenMode mode, OpenStatus status,
                 const NameOrigin* origin) {
@@ -487,6 +487,7 @@ void UnitTable::close_and_delete(int number) {
 }
 
 void UnitTable::close_all() {
+  origins_.clear();
   std::string failure;
   for (auto& u : units_) {
     if (!u) continue;

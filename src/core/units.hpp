@@ -169,6 +169,17 @@ class Unit {
   std::string item_;
 };
 
+// Where a file name was read: the file, line, card and item that hold it
+// (the control file's file-name cards). A failed open of the file names it.
+struct NameOrigin {
+  std::string file;  // "vd_con.npt"
+  long line = 0;
+  int card = 0;
+  std::string item;  // "branch 1"; empty for a card of one name
+  // "file "vd_con.npt", line 412, card 137, branch 1"
+  std::string where() const;
+};
+
 // Every open unit of the run.
 class UnitTable {
  public:
@@ -190,33 +201,34 @@ class UnitTable {
   // Closes the unit and deletes its file.
   void close_and_delete(int number);
   // Flushes and closes every unit and flushes the console. Every unit is
-  // closed even when one fails; the first failure is then reported.
+  // closed even when one fails; the first failure is then reported. The
+  // origins of the names are forgotten too: the run is over.
   void close_all();
   Unit& console() { return *console_; }
 
+  // Where the file names of the run were read (note_name_origin).
+  void note_origin(const FileName& name, NameOrigin origin);
+  void forget_origins() { origins_.clear(); }
+  const NameOrigin* origin_of(const FileName& name) const;
+
  private:
+  struct NamedOrigin {
+    const FileName* object;
+    FileName text;  // the name as noted
+    NameOrigin origin;
+  };
   Unit* find(int number) const;
   std::vector<std::unique_ptr<Unit>> units_;
   std::unique_ptr<Unit> console_;
+  std::vector<NamedOrigin> origins_;
 };
 
 // The run's table.
 UnitTable& unit_table();
 
-// Where a file name was read: the file, line, card and item that hold it
-// (the control file's file-name cards). A failed open of the file names it.
-struct NameOrigin {
-  std::string file;  // "vd_con.npt"
-  long line = 0;
-  int card = 0;
-  std::string item;  // "branch 1"; empty for a card of one name
-  // "file "vd_con.npt", line 412, card 137, branch 1"
-  std::string where() const;
-};
-
 // Notes where the name object `name` was read (the object itself, not its
 // text: two cards may give the same name); forget_name_origins() forgets
-// every origin, before the names are read again.
+// every origin, before the names are read again (close_all_units() does too).
 void note_name_origin(const FileName& name, NameOrigin origin);
 void forget_name_origins();
 // The origin noted for the name object, nullptr when none.

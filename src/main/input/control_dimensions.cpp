@@ -90,10 +90,10 @@ void check_memory_plan(Unit& u, std::span<const Count> counts) {
   std::vector<const Count*> named;  // in card order
   for (const auto& [without, c] : lowered)
     if (without <= limit.bytes) named.push_back(c);
-  if (named.empty() && !lowered.empty())
-    named.push_back(std::min_element(lowered.begin(), lowered.end(), [](const auto& a, const auto& b) {
-                      return a.first < b.first;
-                    })->second);
+  if (named.empty() && !lowered.empty()) {
+    const auto least = [](const auto& a, const auto& b) { return a.first < b.first; };
+    named.push_back(std::min_element(lowered.begin(), lowered.end(), least)->second);
+  }
 
   std::string what;
   for (const Count* c : named) {
