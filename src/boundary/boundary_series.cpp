@@ -1,7 +1,6 @@
 #include "boundary/boundary_series.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -90,11 +89,32 @@ void check_run_description() {
 // ---------------------------------------------------------------------------
 // Records
 
+// The entry of BNDDAYBEFORE of the file on a unit (0: none).
+index_t day_entry(int unit_number) {
+  const index_t i = unit_number - BNDFIRSTUNIT + 1;
+  return i >= 1 && i <= BNDDAYBEFORE.extent(1) ? i : 0;
+}
+
+// The day of a record, just read from `line` of u: refused when it lies
+// before the day of the file's record before it (equal days are a step).
+double record_day(const Unit& u, int unit_number, std::string_view line) {
+  const double day = field_real(u, line, 1);
+  if (const index_t i = day_entry(unit_number)) {
+    if (day < BNDDAYBEFORE(i))
+      u.fail("columns 1-8: the day " + shortest_text(day) + " is before the day " +
+             shortest_text(BNDDAYBEFORE(i)) +
+             " of the record before it (the days of a file must not go backwards)");
+    BNDDAYBEFORE(i) = day;
+  }
+  return day;
+}
+
 // Opens an input file on unit c (which then moves on), keeps the unit number
 // and skips the header lines.
 Unit& open_input(int& c, const FileName& name, int& unit_field) {
-  Unit& u = open_unit(c, name.view(), OpenMode::read, OpenStatus::old);
+  Unit& u = open_named_file(c, name, OpenMode::read, OpenStatus::old);
   unit_field = c;
+  if (const index_t i = day_entry(c)) BNDDAYBEFORE(i) = kNoDayBefore;
   ++c;
   u.skip_lines(kHeaderLines);
   return u;
@@ -105,7 +125,7 @@ template <class Put>
 void read_single(int unit_number, double& day, int n, Put&& put) {
   Unit& u = unit(unit_number);
   const std::string_view line = u.read_line();
-  day = field_real(u, line, 1);
+  day = record_day(u, unit_number, line);
   for (int i = 1; i <= n; ++i) put(i, field_real(u, line, kFieldWidth * i + 1));
 }
 
@@ -118,7 +138,7 @@ void read_wrapped(int unit_number, double& day, int n, Put&& put) {
   bool first = true;
   do {
     const std::string_view line = u.read_line();
-    if (first) day = field_real(u, line, 1);
+    if (first) day = record_day(u, unit_number, line);
     first = false;
     for (int k = 0; k < kWrappedPerLine && i < n; ++k)
       put(++i, field_real(u, line, kFieldWidth * (k + 1) + 1));
@@ -207,10 +227,8 @@ void read_outlet(int b, double& day) {
   const int u = QSTRUNIT(b);
   read_wrapped(u, day, NSTRBR(b), [b, u](int s, double v) {
     if (v < 0.0 && (b != TRFBRSRC || TRFBRDST == 0)) {
-      char text[32];
-      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
       unit(u).fail("outlet structure " + std::to_string(s) + " of branch " + std::to_string(b) +
-                   ": negative outflow " + std::string(text, end) +
+                   ": negative outflow " + shortest_text(v) +
                    " (water is pumped back only through the structures of the transfer's "
                    "source branch TRFBRSRC)");
     }
@@ -307,6 +325,10 @@ void allocate_state() {
     a->allocate(NLAY, nc, nbr);
   HCBLOCKCN.allocate(nc);
   GATENEXT.allocate(NGATE);
+  // One entry for every file that the opening may take a unit for.
+  BNDFIRSTUNIT = NEXTUNIT;
+  BNDDAYBEFORE.allocate(5 + 2 * nwb + 3 * ntr + 16 * nbr);
+  BNDDAYBEFORE.fill(kNoDayBefore);
 
   SHELTNEXTDAY = 0.0;
   SHELTERUNIT = 0;

@@ -22,7 +22,10 @@
 // falls due.
 //
 // Read failures (missing file, bad number, end of file where a record is
-// expected) are fatal reports naming the unit, the file and the line.
+// expected, a record whose day lies before the day of the file's record
+// before it) are fatal reports naming the unit, the file and the line; a
+// file that cannot be opened is also reported with the card and line of the
+// control file that name it.
 // Saved state: boundary_state.hpp.
 #pragma once
 

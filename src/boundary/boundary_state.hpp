@@ -23,6 +23,13 @@ inline constexpr double kNoRecordDay = 1.0E10;
 // The input files have been opened; the read-ahead and the interpolation may run.
 inline bool BNDSERIESOPEN = false;
 
+// The day of the record read last from each input file, by unit number from
+// the first unit of the inputs (BNDFIRSTUNIT is entry 1); kNoDayBefore
+// before a file's first record. A record whose day lies before it is refused.
+inline constexpr double kNoDayBefore = -1.0E300;
+inline int BNDFIRSTUNIT = 0;
+inline Array<double, 1> BNDDAYBEFORE;  // one entry per file the opening may open
+
 // Wind sheltering (one file)
 inline double SHELTNEXTDAY = 0.0;
 inline Array<double, 1> SHELTERNEXT;  // NSEG

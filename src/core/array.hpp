@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,7 +28,27 @@ using index_t = std::int64_t;
 
 namespace detail {
 [[noreturn]] void array_index_error(int dim, index_t index, index_t extent);
-}
+// The byte count of the AllocationPlan in force, nullptr when none.
+inline index_t* allocation_plan = nullptr;
+}  // namespace detail
+
+// While an AllocationPlan lives, Array::allocate creates nothing: it only
+// adds the bytes the array would take to the plan (and leaves the array as it
+// was), so that the memory of a set of arrays can be known before any of it
+// is taken. A size that does not fit the size type makes the plan's count
+// the largest value. Plans do not nest: the inner one counts alone.
+class AllocationPlan {
+ public:
+  AllocationPlan() : saved_(detail::allocation_plan) { detail::allocation_plan = &bytes_; }
+  ~AllocationPlan() { detail::allocation_plan = saved_; }
+  AllocationPlan(const AllocationPlan&) = delete;
+  AllocationPlan& operator=(const AllocationPlan&) = delete;
+  index_t bytes() const { return bytes_; }
+
+ private:
+  index_t bytes_ = 0;
+  index_t* saved_;
+};
 
 template <class T, int R>
 class Array {
@@ -59,13 +80,20 @@ class Array {
   void allocate(N... n) {
     std::array<index_t, R> e{static_cast<index_t>(n)...};
     index_t total = 1;
+    bool overflow = false;
     for (int d = 0; d < R; ++d) {
       if (e[d] < 0) e[d] = 0;
-      if (__builtin_mul_overflow(total, e[d], &total)) fatal_memory_size();
+      if (__builtin_mul_overflow(total, e[d], &total)) overflow = true;
     }
     index_t bytes = 0;
-    if (__builtin_mul_overflow(total, static_cast<index_t>(sizeof(T)), &bytes))
-      fatal_memory_size();
+    if (!overflow && __builtin_mul_overflow(total, static_cast<index_t>(sizeof(T)), &bytes))
+      overflow = true;
+    if (index_t* plan = detail::allocation_plan) {
+      if (overflow || __builtin_add_overflow(*plan, bytes, plan))
+        *plan = std::numeric_limits<index_t>::max();
+      return;
+    }
+    if (overflow) fatal_memory_size();
     std::unique_ptr<T[]> storage;
     if (total > 0) {
       try {

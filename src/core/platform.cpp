@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -167,6 +168,64 @@ long raise_open_file_limit() {
     }
   }
   return open_file_limit();
+}
+
+namespace {
+
+// The first line of a small system file as a whole number of bytes; 0 when
+// the file is missing or holds no such number ("max": no limit).
+long long bytes_in_file(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return 0;
+  char text[64] = {};
+  const bool read = std::fgets(text, sizeof text, f) != nullptr;
+  std::fclose(f);
+  if (!read) return 0;
+  long long v = 0;
+  const char* end = text + std::strlen(text);
+  while (end > text && (end[-1] == '\n' || end[-1] == ' ')) --end;
+  auto [p, ec] = std::from_chars(text, end, v);
+  return ec == std::errc() && p == end && v > 0 ? v : 0;
+}
+
+// The smaller of a limit found so far (0: none) and a new one (0: none).
+void take_smaller(long long& limit, long long v) {
+  if (v > 0 && (limit == 0 || v < limit)) limit = v;
+}
+
+}  // namespace
+
+MemoryLimit memory_limit() {
+  MemoryLimit m;
+  if (const char* v = fixed_value("VELDRA_MEMORY_LIMIT")) {
+    std::string_view s(v);
+    long long x = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
+    if (ec != std::errc() || end != s.data() + s.size() || x <= 0)
+      bad_fixed_value("VELDRA_MEMORY_LIMIT", v, "a whole number of bytes such as \"1000000000\"");
+    m.bytes = x;
+    m.source = "VELDRA_MEMORY_LIMIT allows";
+    return m;
+  }
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page_size > 0) {
+    m.bytes = static_cast<long long>(pages) * page_size;
+    m.source = "this machine has";
+  }
+  long long process = 0;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit rl{};
+    if (getrlimit(resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+      take_smaller(process, static_cast<long long>(rl.rlim_cur));
+  }
+  take_smaller(process, bytes_in_file("/sys/fs/cgroup/memory.max"));
+  take_smaller(process, bytes_in_file("/sys/fs/cgroup/memory/memory.limit_in_bytes"));
+  if (process > 0 && (m.bytes == 0 || process < m.bytes)) {
+    m.bytes = process;
+    m.source = "this process may use";
+  }
+  return m;
 }
 
 long open_file_limit() {

@@ -1,6 +1,7 @@
 // The program's few contacts with the operating system beyond reading and
 // writing files: the processor clock, the calendar clock, deleting and
-// truncating files, the console interrupt and the open-file limit.
+// truncating files, the console interrupt, the open-file limit and the
+// memory the process may take.
 //
 // Fixing the clocks for reproducible outputs. Two environment variables, read
 // at every call, replace the system clocks so that a run's outputs (the run
@@ -13,6 +14,11 @@
 //       HH:MM:SS" with optional ".hh" hundredths).
 //
 // A malformed value is a fatal report (status 1) naming the variable.
+//
+// Fixing the memory limit. VELDRA_MEMORY_LIMIT="1000000000" (a whole number
+// of bytes, > 0) replaces the machine's memory and the process's limits in
+// memory_limit(), so that a test of the memory plan does not depend on the
+// machine it runs on; read at every call, malformed values are fatal too.
 //
 // Console interrupt. install_interrupt_handlers() makes SIGINT and SIGTERM
 // only record the signal; check_interrupt() (called at the head of the time
@@ -76,5 +82,18 @@ long raise_open_file_limit();
 
 // The soft limit of open files in force (-1 when unlimited or unknown).
 long open_file_limit();
+
+// The memory the process may take, and what sets it.
+struct MemoryLimit {
+  long long bytes = 0;  // 0: not known (no limit is applied)
+  // What the bytes are, to follow a size in a report: "this machine has",
+  // "this process may use", "VELDRA_MEMORY_LIMIT allows".
+  std::string source;
+};
+
+// VELDRA_MEMORY_LIMIT when it is set; otherwise the smaller of the machine's
+// physical memory and the process's own limits (the soft limits of its
+// address space and data segment, and the memory limit of its control group).
+MemoryLimit memory_limit();
 
 }  // namespace veldra

@@ -4,11 +4,21 @@
 // "      ON" and "ON" differ while "ON" and "ON      " are equal.
 #pragma once
 
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace veldra {
+
+// A real as the shortest text that reads back as the same value, for the
+// values that reports quote ("99", "-1.5", "1e+20").
+inline std::string shortest_text(double v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  if (ec != std::errc()) return "?";
+  return std::string(buf, end);
+}
 
 template <int N>
 struct Text {

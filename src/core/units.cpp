@@ -413,6 +413,55 @@ Unit& UnitTable::open(int number, std::string_view file_name, OpenMode mode,
   return *slot;
 }
 
+// ---------------------------------------------------------------- name origins
+
+std::string NameOrigin::where() const {
+  std::string s = "file \"" + file + "\"";
+  if (line > 0) s += ", line " + std::to_string(line);
+  if (card > 0) s += ", card " + std::to_string(card);
+  if (!item.empty()) s += ", " + item;
+  return s;
+}
+
+void UnitTable::note_origin(const FileName& name, NameOrigin origin) {
+  for (NamedOrigin& n : origins_) {
+    if (n.object == &name) {
+      n.text = name;
+      n.origin = std::move(origin);
+      return;
+    }
+  }
+  origins_.push_back({&name, name, std::move(origin)});
+}
+
+const NameOrigin* UnitTable::origin_of(const FileName& name) const {
+  // The text must still be the one noted: a name object of an earlier run
+  // whose storage now holds another name has no origin.
+  for (const NamedOrigin& n : origins_)
+    if (n.object == &name) return n.text == name ? &n.origin : nullptr;
+  return nullptr;
+}
+
+void note_name_origin(const FileName& name, NameOrigin origin) {
+  unit_table().note_origin(name, std::move(origin));
+}
+
+void forget_name_origins() { unit_table().forget_origins(); }
+
+const NameOrigin* name_origin(const FileName& name) { return unit_table().origin_of(name); }
+
+Unit& open_unit(int number, std::string_view file_name, OpenMode mode, OpenStatus status,
+                const NameOrigin* origin) {
+  if (origin == nullptr) return open_unit(number, file_name, mode, status);
+  if (trim_trailing_blanks(file_name).empty())
+    fatal_input("Fatal error: " + origin->where() + ": the file name is blank");
+  try {
+    return open_unit(number, file_name, mode, status);
+  } catch (const FatalError& e) {
+    throw FatalError(e.status(), std::string(e.report()) + " (named by " + origin->where() + ")");
+  }
+}
+
 Unit& UnitTable::get(int number) {
   Unit* u = find(number);
   if (u == nullptr || !u->is_open())
@@ -438,6 +487,7 @@ void UnitTable::close_and_delete(int number) {
 }
 
 void UnitTable::close_all() {
+  origins_.clear();
   std::string failure;
   for (auto& u : units_) {
     if (!u) continue;

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace veldra {
 
 inline constexpr int kConsoleUnit = 6;
@@ -167,6 +169,17 @@ class Unit {
   std::string item_;
 };
 
+// Where a file name was read: the file, line, card and item that hold it
+// (the control file's file-name cards). A failed open of the file names it.
+struct NameOrigin {
+  std::string file;  // "vd_con.npt"
+  long line = 0;
+  int card = 0;
+  std::string item;  // "branch 1"; empty for a card of one name
+  // "file "vd_con.npt", line 412, card 137, branch 1"
+  std::string where() const;
+};
+
 // Every open unit of the run.
 class UnitTable {
  public:
@@ -188,22 +201,55 @@ class UnitTable {
   // Closes the unit and deletes its file.
   void close_and_delete(int number);
   // Flushes and closes every unit and flushes the console. Every unit is
-  // closed even when one fails; the first failure is then reported.
+  // closed even when one fails; the first failure is then reported. The
+  // origins of the names are forgotten too: the run is over.
   void close_all();
   Unit& console() { return *console_; }
 
+  // Where the file names of the run were read (note_name_origin).
+  void note_origin(const FileName& name, NameOrigin origin);
+  void forget_origins() { origins_.clear(); }
+  const NameOrigin* origin_of(const FileName& name) const;
+
  private:
+  struct NamedOrigin {
+    const FileName* object;
+    FileName text;  // the name as noted
+    NameOrigin origin;
+  };
   Unit* find(int number) const;
   std::vector<std::unique_ptr<Unit>> units_;
   std::unique_ptr<Unit> console_;
+  std::vector<NamedOrigin> origins_;
 };
 
 // The run's table.
 UnitTable& unit_table();
 
+// Notes where the name object `name` was read (the object itself, not its
+// text: two cards may give the same name); forget_name_origins() forgets
+// every origin, before the names are read again (close_all_units() does too).
+void note_name_origin(const FileName& name, NameOrigin origin);
+void forget_name_origins();
+// The origin noted for the name object, nullptr when none.
+const NameOrigin* name_origin(const FileName& name);
+
 inline Unit& open_unit(int number, std::string_view file_name, OpenMode mode,
                        OpenStatus status) {
   return unit_table().open(number, file_name, mode, status);
+}
+// As open_unit above, for a file whose name was read at `origin` (nullptr:
+// not known): a failed open also names the origin, and a blank name is
+// refused at its origin:
+//   Fatal error: unit 52, file "qin_br1.npt": cannot open the file for reading: No such
+//   file or directory (named by file "vd_con.npt", line 412, card 137, branch 1)
+//   Fatal error: file "vd_con.npt", line 400, card 156, waterbody 1: the file name is blank
+Unit& open_unit(int number, std::string_view file_name, OpenMode mode, OpenStatus status,
+                const NameOrigin* origin);
+// The file named by a name object of the file-name cards, with its origin.
+inline Unit& open_named_file(int number, const FileName& name, OpenMode mode,
+                             OpenStatus status) {
+  return open_unit(number, name.view(), mode, status, name_origin(name));
 }
 inline Unit& unit(int number) { return unit_table().get(number); }
 inline bool unit_open(int number) { return unit_table().is_open(number); }

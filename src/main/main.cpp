@@ -1,3 +1,3 @@
 #include "main/program.hpp"
 
-int main() { return veldra::program_main(); }
+int main(int argc, char** argv) { return veldra::program_main(argc, argv); }

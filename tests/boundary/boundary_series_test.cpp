@@ -685,6 +685,22 @@ TEST_F(BoundarySeriesTest, ReadFailuresNameUnitFileAndLine) {
          std::filesystem::remove(file_of(K::inflow_temperature, 1));
        },
        0.0, "unit 46, file \"k11_1.npt\""},
+      {"days going backwards in the first two records",
+       [&] {
+         write(K::inflow, 1, test::constant_series({2.0, 1.0, 3.0}, {5.0}));
+         temperature();
+       },
+       0.0,
+       "unit 45, file \"k10_1.npt\", line 5: columns 1-8: the day 1 is before the day 2 of the "
+       "record before it (the days of a file must not go backwards)"},
+      {"days going backwards in a wrapped record read ahead",
+       [&] {
+         write(K::shelter, 1,
+               test::constant_series({0.0, 2.0, 1.5, 9.0}, std::vector<double>(15, 1.0)));
+         write(K::inflow, 1, test::constant_series(days, {5.0}));
+         temperature();
+       },
+       2.0, "unit 40, file \"k1_1.npt\", line 8: columns 1-8: the day 1.5 is before the day 2"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);

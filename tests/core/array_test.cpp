@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/text.hpp"
 
 namespace veldra {
@@ -94,6 +96,35 @@ TEST(Array, OverflowingSizeIsTheMemoryReport) {
     EXPECT_EQ(e.status(), kExitInputOutput);
     EXPECT_NE(std::string(e.what()).find("insufficient memory"), std::string::npos);
   }
+}
+
+TEST(Array, PlanCountsBytesAndCreatesNothing) {
+  Array<double, 2> a;
+  Array<int, 1> b(3);
+  index_t outer = 0;
+  {
+    AllocationPlan plan;
+    a.allocate(4, 5);  // 160 bytes
+    b.allocate(10);    // 40 bytes; b keeps its 3 elements
+    {
+      AllocationPlan inner;  // counts alone while it lives
+      a.allocate(1, 1);
+      EXPECT_EQ(inner.bytes(), 8);
+    }
+    a.allocate(0, 7);  // nothing
+    outer = plan.bytes();
+    // A size beyond the size type makes the plan's count the largest value.
+    Array<double, 4> huge;
+    huge.allocate(1 << 30, 1 << 30, 1 << 30, 4);
+    EXPECT_EQ(plan.bytes(), std::numeric_limits<index_t>::max());
+    huge.allocate(1, 1, 1, 1);
+    EXPECT_EQ(plan.bytes(), std::numeric_limits<index_t>::max());
+  }
+  EXPECT_EQ(outer, 200);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.size(), 3);
+  a.allocate(2, 2);  // no plan: created
+  EXPECT_EQ(a.size(), 4);
 }
 
 TEST(Text, PaddingCuttingAndComparison) {

@@ -63,7 +63,7 @@ SampleModel sample_reservoir(double days) {
   wb.water_surface = 228.8;
   wb.initial_temperature = 6.0;
   wb.latitude = 44.5;
-  wb.longitude = -122.0;
+  wb.longitude = 122.0;  // degrees west: a site in Oregon
   wb.evaporation = OFF;
   wb.screen.word = ON;
   wb.screen.freqs = {15.0};

@@ -13,7 +13,6 @@
 // fields from column 9 (field k starts in column 8k + 1).
 #pragma once
 
-#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -40,12 +39,7 @@ inline Unit& control_unit() { return unit(kControlFileUnit); }
 
 inline std::string show(int v) { return std::to_string(v); }
 // A real as the shortest text that reads back as the same value.
-inline std::string show(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "?";
-  return std::string(buf, end);
-}
+inline std::string show(double v) { return shortest_text(v); }
 
 // "NAME = value"
 template <class T>

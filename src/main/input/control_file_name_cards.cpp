@@ -2,7 +2,8 @@
 // run, 72 characters in columns 9-80 of one line per item, taken as written
 // (trailing blanks are dropped only when a file is opened). A card whose item
 // count is zero still holds one line, which is skipped. No file is opened and
-// no name is checked here: the stage that opens a file reports a bad name.
+// no name is checked here: the stage that opens a file reports a bad name,
+// and names the card, item and line of the name (note_name_origin).
 #include "core/fields.hpp"
 #include "core/units.hpp"
 #include "main/input/control_cards.hpp"
@@ -15,22 +16,28 @@ namespace {
 
 constexpr int kNameColumn = cards::col(1);
 
+// The name on the line just read, and where it is.
+void take_name(Unit& u, std::string_view line, FileName& name) {
+  name = field_text<FileName::length>(u, line, kNameColumn);
+  note_name_origin(name, NameOrigin{u.name(), u.line(), u.card(), u.item()});
+}
+
 void single_name_card(Unit& u, int card, FileName& name) {
   ReadContext ctx(u, card);
-  name = field_text<FileName::length>(u, read_card(u), kNameColumn);
+  take_name(u, read_card(u), name);
 }
 
 void name_card(Unit& u, int card, int count, const char* kind, const Array<FileName, 1>& names) {
   ReadContext ctx(u, card);
-  cards::read_item_lines(u, ctx, count, kind, [&](int i, std::string_view line) {
-    names(i) = field_text<FileName::length>(u, line, kNameColumn);
-  });
+  cards::read_item_lines(u, ctx, count, kind,
+                         [&](int i, std::string_view line) { take_name(u, line, names(i)); });
 }
 
 }  // namespace
 
 void read_file_name_cards() {
   Unit& u = cards::control_unit();
+  forget_name_origins();
   single_name_card(u, 126, RSTFILE);
   single_name_card(u, 127, QGRPFILE);
   single_name_card(u, 128, TGRPFILE);

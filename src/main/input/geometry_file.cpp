@@ -11,7 +11,9 @@
 //
 // Segment lengths over that whole range and the thicknesses of layers 1 to
 // NLAY-1 must be greater than 0: every area, volume and time-step limit
-// divides by them or grows from them.
+// divides by them or grows from them. No width may be negative: a negative
+// cell would hold negative water, and the run would go on with a plausible
+// but wrong grid.
 #include <span>
 #include <string>
 
@@ -37,13 +39,14 @@ long read_block(Unit& u, int n, std::span<double> out) {
   return first_line;
 }
 
-// Refuses value i (0-based) of a block read from first_line on.
+// Refuses value i (0-based) of a block read from first_line on: "<what>
+// <rule>, found <v>".
 [[noreturn]] void refuse_value(const Unit& u, long first_line, int i, const std::string& what,
-                               double v) {
+                               double v, const char* rule = "must be greater than 0") {
   const int column = (i % kGeometryPerLine) * kFieldWidth + 1;
   u.fail_at(first_line + i / kGeometryPerLine,
             "columns " + std::to_string(column) + "-" + std::to_string(column + kFieldWidth - 1) +
-                ": " + what + " must be greater than 0, found " + cards::show(v));
+                ": " + what + " " + rule + ", found " + cards::show(v));
 }
 
 // The segment range of waterbody w; its branches and segments must lie in
@@ -67,7 +70,7 @@ void read_geometry_file(int w) {
   segment_range(w, first, last);
   const int n = last - first + 1;
 
-  Unit& u = open_unit(GEOUNIT(w), GEOFILE(w).trimmed(), OpenMode::read, OpenStatus::old);
+  Unit& u = open_named_file(GEOUNIT(w), GEOFILE(w), OpenMode::read, OpenStatus::old);
   ReadContext ctx(u, 0, "waterbody", w);
   u.skip_lines(1);
 
@@ -89,8 +92,17 @@ void read_geometry_file(int w) {
       if (!(v > 0.0))
         refuse_value(u, h_line, k - 1, "layer thickness HLAY of layer " + std::to_string(k), v);
     }
-    for (LSG = first; LSG <= last; ++LSG)
-      read_block(u, NLAY, std::span<double>(&BWIDTH(1, LSG), NLAY));
+    for (LSG = first; LSG <= last; ++LSG) {
+      const long w_line = read_block(u, NLAY, std::span<double>(&BWIDTH(1, LSG), NLAY));
+      for (int k = 1; k <= NLAY; ++k) {
+        const double v = BWIDTH(k, LSG);
+        if (v < 0.0)
+          refuse_value(u, w_line, k - 1,
+                       "width BWIDTH of segment " + std::to_string(LSG) + ", layer " +
+                           std::to_string(k),
+                       v, "cannot be negative");
+      }
+    }
   } else {
     // No layers: the blocks still take their lines.
     read_block(u, 0, {});

@@ -23,7 +23,7 @@ void read_control_input() {
   set_initial_condition_switches();
 }
 
-void run_startup() {
+void set_up_model() {
   read_control_input();
   refuse_restart_input();  // the restart file would be read here
 
@@ -33,6 +33,7 @@ void run_startup() {
   zero_state_arrays();
   set_default_values();
   decode_option_switches();
+  warn_of_unmatched_option_words();
   check_branch_continuations();
   set_flux_names();
   convert_rate_units();
@@ -48,7 +49,10 @@ void run_startup() {
   initialise_grid_geometry();
   read_initial_profiles();
   read_first_inputs_and_rates();
-  // Output files.
+}
+
+void run_startup() {
+  set_up_model();
   open_output_files();
 }
 

@@ -15,9 +15,14 @@
 
 namespace veldra {
 
-// The whole start-up: read_control_input(), then the initial-state,
-// structure, grid, profile and first-input stages, and the output files.
+// The whole start-up: set_up_model(), then the creation of the output files.
 void run_startup();
+
+// The start-up but the output files: read_control_input(), then the
+// initial-state, structure, grid, profile and first-input stages. A run that
+// is refused after it has created no output file, so the outputs of an
+// earlier run in the directory are kept.
+void set_up_model();
 
 // Runs the control-input stages above, in order.
 void read_control_input();

@@ -64,7 +64,11 @@ void compute_constituent_layout() {
   NEPIM = std::max(1, NEPIG);
 }
 
-void allocate_model_storage() {
+namespace {
+
+// Every array of the model state and of the modules' own storage, from the
+// counts (under an AllocationPlan: only their bytes are counted).
+void create_model_arrays() {
   // Cell arrays, layer by segment
   allocate_each({&BWIDTH, &ELTOP, &EDDYDIFF, &EDDYDIFFLIM, &DXCELL, &PRESSCELL, &USAVE, &WVELSAVE,
                  &EDDYVSAVE, &T2, &TSSHEAT, &QCELL, &BFACEV, &BWFACE, &BH, &BHFACE, &VOLCELL,
@@ -297,13 +301,24 @@ void allocate_model_storage() {
   CDATEWORK.allocate(NCONST, MXDATES);
   DRVDATEWORK.allocate(NDERIV, MXDATES);
 
-  bind_array_views();
-
   allocate_transport_arrays();
   allocate_kinetics_arrays();
   allocate_connection_arrays();
   allocate_culvert_solver_arrays();
   allocate_culvert_arrays();
+}
+
+}  // namespace
+
+index_t planned_model_storage_bytes() {
+  AllocationPlan plan;
+  create_model_arrays();
+  return plan.bytes();
+}
+
+void allocate_model_storage() {
+  create_model_arrays();
+  bind_array_views();
 }
 
 void bind_array_views() {

@@ -3,6 +3,8 @@
 // numbering of the file units.
 #pragma once
 
+#include "core/array.hpp"
+
 namespace veldra {
 
 // Derives from the dimension counts the constituent index layout (CIXGENN .. CIXZOO),
@@ -11,10 +13,15 @@ namespace veldra {
 void compute_constituent_layout();
 
 // Creates every model array from the counts (each element value-initialised: 0, 0.0,
-// false or blanks; extents max(0, count)), binds the views, then calls the start-up
-// allocation entries of the transport, kinetics, connection and culvert procedures.
-// Needs compute_constituent_layout first. A failed allocation is the fatal memory report.
+// false or blanks; extents max(0, count)), calls the start-up allocation entries of the
+// transport, kinetics, connection and culvert procedures, then binds the views. Needs
+// compute_constituent_layout first. A failed allocation is the fatal memory report.
 void allocate_model_storage();
+
+// The bytes that allocate_model_storage() would take with the counts in force, counted
+// without taking any (AllocationPlan); the largest index_t when the size does not fit.
+// For use before the storage is allocated.
+index_t planned_model_storage_bytes();
 
 // Binds every named view (concentrations, kinetic sources, derived quantities, kinetic
 // fluxes, rate terms, hydrodynamic quantities, output units) to its slice of its parent.

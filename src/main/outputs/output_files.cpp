@@ -131,9 +131,14 @@ std::vector<RunFile> run_outputs() {
 // "\"prf.opt\" (card 157, waterbody 1)", "\"vd_con.npt\" (the control file)"
 std::string described(const RunFile& f) { return "\"" + f.name + "\" (" + f.what + ")"; }
 
-void open_output(int unit_number, std::string_view name) {
-  // Created empty: what an earlier run left under the name is cut away.
-  open_unit(unit_number, name, OpenMode::write, OpenStatus::unknown);
+// Created empty: what an earlier run left under the name is cut away. A
+// failed creation names the card that gives the name.
+void open_output(int unit_number, std::string_view name, const NameOrigin* origin) {
+  open_unit(unit_number, name, OpenMode::write, OpenStatus::unknown, origin);
+}
+
+void open_output(int unit_number, const FileName& name) {
+  open_output(unit_number, name.view(), name_origin(name));
 }
 
 }  // namespace
@@ -198,16 +203,16 @@ void open_output_files() {
 
   if (TSOUTON) {
     for (int j = 1; j <= NTSOUT; ++j) {
-      open_output(TSUNIT(j), time_series_file_name(j));
+      open_output(TSUNIT(j), time_series_file_name(j), name_origin(TSFILE));
       write_time_series_header(j);
     }
   }
   for_each_waterbody([](int w) {
-    if (SNAPON(w)) open_output(SNAPUNIT(w), SNAPFILE(w).trimmed());
-    if (VECON(w)) open_output(VECUNIT(w), VECFILE(w).trimmed());
-    if (PROFON(w)) open_output(PROFUNIT(w), PROFFILE(w).trimmed());
-    if (SPRDON(w)) open_output(SPRDUNIT(w), SPRDFILE(w).trimmed());
-    if (CONTON(w)) open_output(CONTUNIT(w), CONTFILE(w).trimmed());
+    if (SNAPON(w)) open_output(SNAPUNIT(w), SNAPFILE(w));
+    if (VECON(w)) open_output(VECUNIT(w), VECFILE(w));
+    if (PROFON(w)) open_output(PROFUNIT(w), PROFFILE(w));
+    if (SPRDON(w)) open_output(SPRDUNIT(w), SPRDFILE(w));
+    if (CONTON(w)) open_output(CONTUNIT(w), CONTFILE(w));
     // (the kinetic-flux file comes with the kinetics)
 
     if (SNAPON(w)) write_snapshot_printer_setup();

@@ -22,6 +22,14 @@ void open_error_and_warning_files() {
   open_unit(WRNUNIT, "vd.wrn", OpenMode::write, OpenStatus::unknown);
 }
 
+void write_startup_warning(std::string_view text) {
+  if (unit_open(WRNUNIT)) unit(WRNUNIT).write_line(text);
+  Unit& out = console();
+  out.write_line(text);
+  out.flush();
+  WARNED = true;
+}
+
 void zero_state_arrays() {
   // Every run: grid indices and counts.
   zero(KBOT, KTQIN, KBQIN, SNAPKBOTMAX, KBMAX, NDRVSEL, FLUXCNT, CINNCON, CTRNCON, CDTNCON,

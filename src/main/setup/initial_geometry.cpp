@@ -125,6 +125,25 @@ void surface_and_bottom_layers(std::vector<int>& k0) {
   }
 }
 
+// A width that grows with depth (an overhanging bank) is kept as read but
+// warned of, once per segment: what settles or sinks in such a column meets
+// a cell wider than the one it leaves.
+void warn_of_widths_growing_with_depth() {
+  for (int w = 1; w <= NWBOD; ++w)
+    for (int b = BRFIRST(w); b <= BRLAST(w); ++b)
+      for (int i = USEG(b); i <= DSEG(b); ++i)
+        for (int k = 2; k < KBOT(i); ++k) {
+          if (!(BWIDTH(k + 1, i) > BWIDTH(k, i))) continue;
+          write_startup_warning(
+              "Warning: file \"" + std::string(GEOFILE(w).trimmed()) + "\", waterbody " +
+              std::to_string(w) + ", segment " + std::to_string(i) +
+              ": the width grows with depth, from " + cards::show(BWIDTH(k, i)) +
+              " m in layer " + std::to_string(k) + " to " + cards::show(BWIDTH(k + 1, i)) +
+              " m in layer " + std::to_string(k + 1));
+          break;
+        }
+}
+
 // ---- step 6: active upstream segments, junctions, faces
 
 // The bottom layer of a boundary column joined to segment j of a branch of
@@ -443,6 +462,7 @@ void initialise_grid_geometry() {
 
   std::vector<int> k0(static_cast<std::size_t>(NSEG) + 1, 0);
   surface_and_bottom_layers(k0);
+  warn_of_widths_growing_with_depth();
 
   if (TRFBRDST > 0) TRFKBDST = std::min(TRFKBDST, KBOT(USEG(TRFBRDST)));
 

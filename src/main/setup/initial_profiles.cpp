@@ -57,7 +57,7 @@ std::string name_of(int c) {
 }
 
 void read_vertical_file(int w) {
-  Unit& u = open_unit(VPRUNIT(w), VPROFILE(w).trimmed(), OpenMode::read, OpenStatus::old);
+  Unit& u = open_named_file(VPRUNIT(w), VPROFILE(w), OpenMode::read, OpenStatus::old);
   u.skip_lines(1);
   const int kb = KBMAX(w);
   if (TVPRFWB(w)) read_profile_block(u, kb, &TPROF0(KT, w), "temperature");
@@ -204,7 +204,7 @@ void read_initial_profiles() {
     if (vertical) read_vertical_file(w);
     Unit* lpr = nullptr;
     if (longitudinal) {
-      lpr = &open_unit(LPRUNIT(w), LPROFILE(w).trimmed(), OpenMode::read, OpenStatus::old);
+      lpr = &open_named_file(LPRUNIT(w), LPROFILE(w), OpenMode::read, OpenStatus::old);
       lpr->skip_lines(1);
     }
     if (!RSTREAD) fresh_run_values(w, lpr);

@@ -71,7 +71,9 @@ void retain_avoidance_rules();
 // Refused (fatal input report): a grid of fewer than 3 layers; a segment
 // whose water surface lies below the top of layer NLAY; a width above 0 in
 // layer NLAY. A branch that starts with fewer than two active segments is
-// the insufficient-segments stop.
+// the insufficient-segments stop. Warned of (write_startup_warning), once per
+// active segment: a width that grows with depth between two of its layers
+// 2 to KBOT.
 void initialise_grid_geometry();
 
 // Fresh run: every active cell takes its initial temperature, constituents,

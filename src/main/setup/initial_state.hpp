@@ -30,6 +30,8 @@
 // switch.
 #pragma once
 
+#include <string_view>
+
 #include "core/text.hpp"
 
 namespace veldra {
@@ -39,6 +41,17 @@ namespace veldra {
 // run never leaves the lines of an earlier run in them. A failed open is the
 // fatal open report naming the unit and the file.
 void open_error_and_warning_files();
+
+// A warning of the start-up: one line in the warning file (when it is open)
+// and on the console; sets WARNED.
+void write_startup_warning(std::string_view text);
+
+// Warns (write_startup_warning) of every option word of the control file
+// that is probably a typing error: a switch word that is neither "      ON",
+// "     OFF" nor blank, and a word that matches none of its card's keywords
+// but differs from one only in letter case or justification or in one
+// character. Nothing else changes: the word keeps its meaning.
+void warn_of_unmatched_option_words();
 
 // Zeroes the working arrays, counters and accumulators filled again by every
 // run (KLOC = ILOC = 1), then, unless RSTREAD is set, the state that a

@@ -973,6 +973,29 @@ TEST_F(ControlFile, RefusedValuesNameCardItemAndValue) {
   }
 }
 
+// A model beyond the memory limit is refused before any of it is allocated,
+// naming the counts whose lowering alone would make it fit; one within the
+// limit is read.
+TEST_F(ControlFile, ModelsBeyondTheMemoryLimitAreRefusedNamingTheirCounts) {
+  const ScopedEnv limit("VELDRA_MEMORY_LIMIT", "1000000000");
+  InputFile f = control_file(shape_named("minimal"));
+  EXPECT_FALSE(read(f, "memory_fits").has_value());
+  const int line = f.data_line("2");
+  f.set_int(line, 3, 120000);  // NSEG
+  f.set_int(line, 4, 120000);  // NLAY
+  CONC.release();
+  std::optional<FatalError> e = read(f, "memory_beyond");
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->status(), 1);
+  const std::string expected =
+      report_at(line, 2, "") + "NSEG = 120000 and NLAY = 120000: the model needs ";
+  EXPECT_EQ(std::string(e->report()).substr(0, expected.size()), expected) << e->report();
+  EXPECT_NE(std::string(e->report()).find(" TB, VELDRA_MEMORY_LIMIT allows 1.00 GB"),
+            std::string::npos)
+      << e->report();
+  EXPECT_TRUE(CONC.empty());  // nothing was allocated
+}
+
 // Values at the edges of their ranges are accepted.
 TEST_F(ControlFile, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
   ModelInput m = structure_shape();

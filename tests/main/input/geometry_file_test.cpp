@@ -100,12 +100,15 @@ TEST_F(GeometryFileTest, ProgramReportsStartUpRefusalsWithStatus1) {
     const char* name;
     void (*edit)(test::ModelInput&);
     bool remove_geometry;
-    const char* report;
+    std::string report;
   };
+  // The report of a missing file names the card and line that hold its name.
+  const int name_line = test::control_file(test::ModelInput{}).data_line("132");
   const RunCase cases[] = {
       {"missing geometry file", [](test::ModelInput&) {}, true,
        "Fatal error: unit 40, file \"geo_wb1.npt\": cannot open the file for reading: No such "
-       "file or directory\n"},
+       "file or directory (named by file \"vd_con.npt\", line " + std::to_string(name_line) +
+           ", card 132, waterbody 1)\n"},
       {"integer number format", [](test::ModelInput& m) { m.hydro[3].format = "(I5)"; }, false,
        "Fatal error: unit 43, file \"graph.npt\", line 23, hydrodynamic quantity 3: columns "
        "45-53: number format HQFMT \"(I5)\" is not a single real edit descriptor (F, E or G) of "

@@ -9,6 +9,7 @@
 #include "kinetics/kinetics_arrays.hpp"
 #include "state/model_state.hpp"
 #include "structures/culvert_arrays.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/model_storage.hpp"
 #include "transport/connection_arrays.hpp"
 #include "transport/transport_arrays.hpp"
@@ -393,6 +394,35 @@ TEST_F(StorageTest, AllocationEntriesGiveTheirStartValues) {
   EXPECT_EQ(TRANSCELL(1, 1), 0.0);
   EXPECT_EQ(CONNSUM(1), 0.0);
   EXPECT_EQ(TRIA(NLAY, NSEG), 0.0);
+}
+
+// The memory plan takes nothing and counts what the allocation takes: every
+// further suspended-solids group adds the same bytes, at least those of the
+// five layer-by-segment-by-constituent arrays and of the branch and
+// waterbody tables by constituent.
+TEST_F(StorageTest, PlanCountsTheStorageWithoutTakingIt) {
+  int nconst = 0;
+  auto plan = [&nconst](int nssg) {
+    Counts c;
+    c.NSSG = nssg;
+    set_model_counts(c);
+    nconst = NCONST;
+    test::AllocationCounter counter;
+    const index_t bytes = planned_model_storage_bytes();
+    EXPECT_EQ(counter.count(), 0);
+    return bytes;
+  };
+  for (Array<double, 3>* a : {&CONC, &CKINSRC}) a->release();
+  const index_t one = plan(1);
+  const int nconst_one = nconst;
+  const index_t two = plan(2), three = plan(3);
+  EXPECT_TRUE(CONC.empty());
+  EXPECT_TRUE(CKINSRC.empty());
+  EXPECT_EQ(three - two, two - one);
+  const Counts c;
+  const index_t cell_bytes = static_cast<index_t>(sizeof(double)) * c.NLAY * c.NSEG;
+  EXPECT_GE(two - one, 5 * cell_bytes);
+  EXPECT_GT(one, 5 * cell_bytes * nconst_one);
 }
 
 TEST_F(StorageTest, ASizeBeyondTheSizeTypeIsTheFatalMemoryReport) {
