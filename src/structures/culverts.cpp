@@ -104,7 +104,8 @@ bool integrate_culvert(int j, int nit, double jday, double dx, double bup, doubl
     const double rest = dlt - elapsed;
     double dts = nit != 0 ? CVCOUR * dx / PIPEVEL(j) : kFirstStepFraction * dlt;
     if (!(std::isfinite(dts) && dts > 0.0)) dts = rest;
-    if (dts > rest) {
+    // The last two sub-steps share what is left rather than leave a short one.
+    if (dts >= rest) {
       dts = rest;
     } else if (2.0 * dts > rest) {
       dts = rest / 2.0;
