@@ -9,7 +9,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/fatal.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 
@@ -211,6 +213,36 @@ TEST_F(GateSpillway, LevelsUseTheirOwnBranchSlope) {
   set_level(4, 1, 105.5);
   Z(10) = (ELTOP(KTSURF(1), 10) - 104.6) / 0.8;  // submerged: 3.6 / 4.5
   EXPECT_NEAR(spill(), 20.0 * std::sqrt(0.9), 1e-9);
+}
+
+// Gate openings come from the gate file: a negative opening is refused naming
+// the file and the line; a "     ZGT" gate's value is a crest elevation and
+// may be below 0.
+TEST(GateOpenings, NegativeOpeningIsRefusedNamingFileAndLine) {
+  ModelInput m = structure_model(false);
+  m.gates.push_back(m.gates[0]);
+  test::BoundaryInput b = test::quiet_boundaries(m);
+  b(test::BoundaryKind::gate) = test::series_of({0.0, 1.5, 99999.0}, [](int r, double) {
+    return std::vector<double>{0.5, r == 1 ? -0.25 : 0.5};
+  });
+  const std::string file = test::boundary_file_name(m, test::BoundaryKind::gate);
+  try {
+    ModelRun run("gate_openings_negative", m, b);
+    run.run_to(1.6);
+    FAIL() << "the negative opening was accepted";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status(), kExitInputOutput);
+    const std::string report(e.report());
+    EXPECT_EQ(report.rfind("Fatal error: unit ", 0), 0u) << report;
+    EXPECT_NE(report.find(", file \"" + file + "\", line 5: gate 2: negative opening -0.25"),
+              std::string::npos)
+        << report;
+  }
+  m.gates[1].mode = "     ZGT";
+  ModelRun run("gate_openings_zgt_crest", m, b);
+  run.run_to(1.6);
+  EXPECT_EQ(GATECREST(2), -0.25);
+  EXPECT_EQ(GATEOPEN(2), 1.0);
 }
 
 }  // namespace
