@@ -40,13 +40,31 @@ constexpr int kMaxOrder = 64;
 // Angle of the water surface: arcsin(2Y/D - 1), from -pi/2 (dry) to pi/2.
 double surface_angle(double Y, double D) { return std::asin(2.0 * Y / D - 1.0); }
 
+// Area of a section filled to 0 < Y < D, with its surface angle and half
+// surface width root = sqrt(Y (D - Y)).
+double partial_area(double Y, double D, double angle, double root) {
+  return D * D / 4.0 * angle + (Y - D / 2.0) * root + kEighthPi * D * D;
+}
+
 }  // namespace
 
+void circular_area_perimeter(double Y, double D, double& area, double& perimeter) {
+  if (!(Y > 0.0)) {
+    area = perimeter = 0.0;
+  } else if (Y >= D) {
+    area = kQuarterPi * D * D;
+    perimeter = kPi * D;
+  } else {
+    const double angle = surface_angle(Y, D);
+    area = partial_area(Y, D, angle, std::sqrt(Y * (D - Y)));
+    perimeter = D * (angle + kHalfPi);
+  }
+}
+
 double circular_flow_area(double Y, double D) {
-  if (!(Y > 0.0)) return 0.0;
-  if (Y >= D) return kQuarterPi * D * D;
-  return D * D / 4.0 * surface_angle(Y, D) + (Y - D / 2.0) * std::sqrt(Y * (D - Y)) +
-         kEighthPi * D * D;
+  double a, p;
+  circular_area_perimeter(Y, D, a, p);
+  return a;
 }
 
 double circular_top_width(double Y, double D) {
@@ -56,46 +74,28 @@ double circular_top_width(double Y, double D) {
 }
 
 double circular_wetted_perimeter(double Y, double D) {
-  if (!(Y > 0.0)) return 0.0;
-  if (Y >= D) return kPi * D;
-  return D * (surface_angle(Y, D) + kHalfPi);
+  double a, p;
+  circular_area_perimeter(Y, D, a, p);
+  return p;
 }
 
 double critical_flow_residual(double Y, double Q) {
   const double d = CVDIAM;
-  const double a = circular_flow_area(Y, d);
+  if (!(Y > 0.0) || !(d > 0.0)) return std::numeric_limits<double>::max();
+  // At and above the crown the surface closes: no open-channel width.
+  if (Y >= d) return -1.0;
+  const double root = std::sqrt(Y * (d - Y));
+  const double a = partial_area(Y, d, surface_angle(Y, d), root);
   if (!(a > 0.0)) return std::numeric_limits<double>::max();
-  // The open-channel width: at the crown the surface closes.
-  const double t = Y < d ? 2.0 * std::sqrt(Y * (d - Y)) : 0.0;
-  return Q * Q * t / (GRAV * a * a * a) - 1.0;
+  return Q * Q * (2.0 * root) / (GRAV * a * a * a) - 1.0;
 }
 
-double critical_depth(double Q, RootResult& result) {
-  result = RootResult::converged;
-  const double d = CVDIAM;
-  if (!(Q > kNoControlFlow) || !(d > 0.0)) return 0.0;
-  // The residual is -1 at the crown; below the critical depth it is positive,
-  // so a small enough lower bound brackets the root.
-  double x1 = kCriticalLowFraction * d;
-  double f1 = critical_flow_residual(x1, Q);
-  for (int n = 0; n < kLowerTrials && !(f1 > 0.0); ++n) {
-    x1 *= 0.1;
-    f1 = critical_flow_residual(x1, Q);
-  }
-  if (!(f1 > 0.0)) {
-    result = RootResult::not_bracketed;
-    return x1;
-  }
-  double x2 = d;
-  const double y = brent_root(critical_flow_residual, x1, x2, kCriticalTolerance, Q, result);
-  return std::fmin(std::fmax(y, x1), d);
-}
+namespace {
 
-double brent_root(double (*F)(double, double), double& X1, double& X2, double TOL, double DATUM,
-                  RootResult& result) {
+// Brent's method from X1, X2 with their function values f1, f2 known.
+double brent_from(double (*F)(double, double), double& X1, double& X2, double f1, double f2,
+                  double TOL, double DATUM, RootResult& result) {
   result = RootResult::converged;
-  double f1 = F(X1, DATUM);
-  double f2 = F(X2, DATUM);
   for (int n = 0; n < kLowerTrials && f1 <= 0.0; ++n) {
     X1 *= 0.1;
     f1 = F(X1, DATUM);
@@ -114,7 +114,7 @@ double brent_root(double (*F)(double, double), double& X1, double& X2, double TO
   if (!bracketed) result = RootResult::not_bracketed;
 
   double a = X1, b = X2, c = X2;
-  double fa = F(a, DATUM), fb = F(b, DATUM);
+  double fa = f1, fb = f2;
   double fc = fb;
   double d = 0.0, e = 0.0;
   for (int iter = 0; iter < kBrentIterations; ++iter) {
@@ -170,6 +170,34 @@ double brent_root(double (*F)(double, double), double& X1, double& X2, double TO
   return b;
 }
 
+}  // namespace
+
+double brent_root(double (*F)(double, double), double& X1, double& X2, double TOL, double DATUM,
+                  RootResult& result) {
+  return brent_from(F, X1, X2, F(X1, DATUM), F(X2, DATUM), TOL, DATUM, result);
+}
+
+double critical_depth(double Q, RootResult& result) {
+  result = RootResult::converged;
+  const double d = CVDIAM;
+  if (!(Q > kNoControlFlow) || !(d > 0.0)) return 0.0;
+  // The residual is -1 at the crown; below the critical depth it is positive,
+  // so a small enough lower bound brackets the root.
+  double x1 = kCriticalLowFraction * d;
+  double f1 = critical_flow_residual(x1, Q);
+  for (int n = 0; n < kLowerTrials && !(f1 > 0.0); ++n) {
+    x1 *= 0.1;
+    f1 = critical_flow_residual(x1, Q);
+  }
+  if (!(f1 > 0.0)) {
+    result = RootResult::not_bracketed;
+    return x1;
+  }
+  double x2 = d;
+  const double y = brent_from(critical_flow_residual, x1, x2, f1, -1.0, kCriticalTolerance, Q, result);
+  return std::fmin(std::fmax(y, x1), d);
+}
+
 bool lu_decompose(const Array<double, 2>& A, int N, const Array<int, 1>& INDX, double& D) {
   std::array<double, kMaxOrder + 1> scale{};
   if (N > kMaxOrder) return false;
@@ -177,7 +205,10 @@ bool lu_decompose(const Array<double, 2>& A, int N, const Array<int, 1>& INDX, d
   D = 1.0;
   for (int i = 1; i <= N; ++i) {
     double big = 0.0;
-    for (int j = 1; j <= N; ++j) big = std::fmax(big, std::fabs(A(i, j)));
+    for (int j = 1; j <= N; ++j) {
+      const double a = std::fabs(A(i, j));
+      if (a > big) big = a;
+    }
     if (big == 0.0) {
       regular = false;
       scale[i] = 1.0;

@@ -16,6 +16,8 @@ namespace veldra {
 double circular_flow_area(double Y, double D);
 double circular_top_width(double Y, double D);
 double circular_wetted_perimeter(double Y, double D);
+// Area and wetted perimeter together (one arcsine for both).
+void circular_area_perimeter(double Y, double D, double& area, double& perimeter);
 
 // Q^2 T / (GRAV A^3) - 1 at depth Y in the culvert being solved (diameter
 // CVDIAM), with the open-channel top width T = 2 sqrt(Y (CVDIAM - Y)) (0 at

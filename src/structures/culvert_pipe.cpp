@@ -9,6 +9,7 @@
 // upwinded with the direction of the flow in the pipe, its coefficients taken
 // at velocities extrapolated from the last two sub-steps, so that each
 // sub-step is one linear 7 x 7 solve.
+#include <array>
 #include <cmath>
 
 #include "state/model_state.hpp"
@@ -27,10 +28,8 @@ constexpr double kOldHalf = 0.225;
 // finite).
 constexpr double kMinRadius = 1.0e-9;
 
-double hydraulic_radius(double y, double d) {
-  const double p = circular_wetted_perimeter(y, d);
-  return p > 0.0 ? circular_flow_area(y, d) / p : 0.0;
-}
+// Depth points 0 .. NCVUNK + 1 of a culvert.
+constexpr int kPoints = NCVUNK + 2;
 
 }  // namespace
 
@@ -54,7 +53,8 @@ void culvert_pipe_solver(double& ELUP, double& ELDN, double& Q, int& IPIPE, doub
   CVTOPW.fill(0.0);
   CVHRAD.fill(0.0);
   CVRHS.fill(0.0);
-  CVMATRIX.fill(0.0);
+  for (int col = 1; col <= n; ++col)
+    for (int row = 1; row <= n; ++row) CVMATRIX(row, col) = 0.0;
 
   // End depths from the extended invert line, or above the invert itself
   // when the level lies below that line.
@@ -97,13 +97,17 @@ void culvert_pipe_solver(double& ELUP, double& ELDN, double& Q, int& IPIPE, doub
   const auto depth = [&](int k) { return k <= 0 ? yup : k >= n + 1 ? ydn : y(k); };
   const auto velocity = [&](int k) { return k < 1 || k > n ? 0.0 : v(k); };
 
-  // Node geometry and extrapolated velocities.
+  // Node geometry: area and wetted perimeter at the depth points 0 .. n + 1,
+  // the hydraulic radius of each velocity node from its two neighbours.
+  std::array<double, kPoints> area{}, perimeter{};
+  for (int k = 0; k <= n + 1; k += 2) circular_area_perimeter(depth(k), d, area[k], perimeter[k]);
+  const auto radius = [&](int k) { return perimeter[k] > 0.0 ? area[k] / perimeter[k] : 0.0; };
   for (int k = 1; k <= n; k += 2) {
-    CVHRAD(k) = 0.5 * (hydraulic_radius(depth(k + 1), d) + hydraulic_radius(depth(k - 1), d));
+    CVHRAD(k) = 0.5 * (radius(k + 1) + radius(k - 1));
     CVVEXT(k) = v(k) + dt * (v(k) - vold(k)) / PIPEAUX2(j);
   }
   for (int k = 2; k <= n - 1; k += 2) {
-    CVAREA(k) = circular_flow_area(y(k), d);
+    CVAREA(k) = area[k];
     CVTOPW(k) = circular_top_width(y(k), d);
   }
   const auto extrapolated = [&](int k) { return k < 1 || k > n ? 0.0 : CVVEXT(k); };
@@ -140,11 +144,18 @@ void culvert_pipe_solver(double& ELUP, double& ELDN, double& Q, int& IPIPE, doub
 
   // Momentum at the velocity nodes.
   const double ls = dt * CVLOSS / CVLEN;
+  // R^(4/3) of the last radius (a full pipe has the same at every node).
+  double last_radius = -1.0, last_power = 0.0;
   for (int k = 1; k <= n; k += 2) {
     const double w = CVVEXT(k);
     const double aw = std::fabs(w);
     const double vk = v(k);
-    const double fr = CVFRIC * CVFRIC * GRAV * dt / std::pow(std::fmax(CVHRAD(k), kMinRadius), 4.0 / 3.0);
+    const double rk = CVHRAD(k) > kMinRadius ? CVHRAD(k) : kMinRadius;
+    if (rk != last_radius) {
+      last_radius = rk;
+      last_power = std::pow(rk, 4.0 / 3.0);
+    }
+    const double fr = CVFRIC * CVFRIC * GRAV * dt / last_power;
     m(k, k) = 1.0 + kNew * fr * aw + kNewHalf * ls * aw;
     double adv;
     if (from_upstream) {
@@ -190,11 +201,12 @@ void culvert_pipe_solver(double& ELUP, double& ELDN, double& Q, int& IPIPE, doub
 
   // New velocities and the mean flow over the velocity nodes. A velocity that
   // is not a number makes the largest one not a number too.
+  for (int k = 2; k <= n - 1; k += 2) area[k] = circular_flow_area(y(k), d);
   double flow = 0.0, vmax = 0.0;
   for (int k = 1; k <= n; k += 2) {
     PIPENODE3(k, j) = v(k);
     v(k) = rhs(k);
-    flow += v(k) * 0.5 * (circular_flow_area(depth(k + 1), d) + circular_flow_area(depth(k - 1), d));
+    flow += v(k) * 0.5 * (area[k + 1] + area[k - 1]);
     const double a = std::fabs(v(k));
     if (!(a <= vmax)) vmax = a;
   }
