@@ -195,20 +195,44 @@ TEST_F(Culverts, LowTailwaterPutsTheOutletUnderCriticalControl) {
   EXPECT_NEAR(PIPEFLOW(1), q_critical, 1e-6 * q_critical);
 }
 
+// In the first step of a run every culvert, each with its own sub-steps,
+// integrates in ten sub-steps of DLT / 10 from rest.
 TEST_F(Culverts, FirstStepStartsFromRestOnTheStraightProfile) {
-  start();
+  ModelInput m = culvert_model(false);
+  m.pipes.push_back(m.pipes[0]);
+  m.pipes[0].length = 17.0;  // a short culvert first, with fast flow
+  run_ = std::make_unique<ModelRun>("culverts_first_step_two", m);
+  DLT = 60.0;
   set_level(5, 105.0);
   set_level(8, 104.5);
   EXPECT_TRUE(PIPEFLAG2(1));
   int nit = 0;
   double jday = JDAY;
   culvert_discharge(nit, jday);
-  EXPECT_FALSE(PIPEFLAG2(1));
-  EXPECT_FALSE(PIPENOFLOW(1));
-  EXPECT_GT(PIPEFLOW(1), 0.0);
-  // Ten sub-steps of DLT / 10 left the last one's length.
-  EXPECT_NEAR(PIPEAUX2(1), 6.0, 1e-9);
-  EXPECT_DOUBLE_EQ(PIPEFLOWOLD(1), PIPEFLOW(1));
+  for (int j = 1; j <= 2; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_FALSE(PIPEFLAG2(j));
+    EXPECT_FALSE(PIPENOFLOW(j));
+    EXPECT_GT(PIPEFLOW(j), 0.0);
+    EXPECT_NEAR(PIPEAUX2(j), 6.0, 1e-9);  // the last of the ten
+    EXPECT_DOUBLE_EQ(PIPEFLOWOLD(j), PIPEFLOW(j));
+  }
+  EXPECT_GT(PIPEFLOW(1), PIPEFLOW(2));
+}
+
+// However the sub-steps come out, one step takes at most 10000 of them; the
+// last then covers the rest of the step, with one warning.
+TEST_F(Culverts, SubstepsAreCapped) {
+  start();
+  set_level(5, 105.0);
+  set_level(8, 104.5);
+  solve(20);
+  DLT = 1.0e6;  // some 100000 Courant sub-steps
+  solve(1);
+  EXPECT_TRUE(std::isfinite(PIPEFLOW(1)));
+  EXPECT_NE(warnings().find("sub-steps of culvert   1 on Julian Day      1.000 reached their "
+                            "limit of 10000 in one step"),
+            std::string::npos);
 }
 
 // The state of the culvert at the start of a step comes back whole when the

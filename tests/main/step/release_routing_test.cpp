@@ -3,6 +3,7 @@
 // and the per-pass reset.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -233,6 +234,69 @@ TEST_F(ReleaseRouting, EveryPassStartsFromTheConfiguredCountsWithoutGasMarks) {
   for (bool b : GATEWDSW) EXPECT_FALSE(b);
   for (bool b : SPILLWDSW) EXPECT_FALSE(b);
   for (int w : WDLIST2) EXPECT_EQ(w, 0);
+}
+
+// Below a spillway whose gas word is "      ON", dissolved oxygen simulated,
+// the oxygen of the released water is that below the structure, layer by
+// layer from the temperature and oxygen of each released cell; the other
+// constituents and the outflow means of the intake branch keep the water's
+// own values. A withdrawal that carries gas is marked.
+TEST_F(ReleaseRouting, GasBelowASpillwayChangesOnlyTheReleasedOxygen) {
+  ModelInput m = two_branches();
+  test::Spillway outlet;  // an outlet structure at the end of branch 1 into segment 11
+  outlet.useg = 6;
+  outlet.dseg = 11;
+  outlet.crest = 105.5;
+  outlet.direction = "    DOWN";
+  outlet.gas = {test::ON, 1, 0.0, 120.0, 0.0};  // 120 % of saturation
+  test::Spillway side = outlet;  // a withdrawal at segment 4 into segment 12
+  side.useg = 4;
+  side.dseg = 12;
+  side.direction = "      UP";
+  m.spillways = {outlet, side};
+  start(m);
+  NACTIVE = 2;
+  CNLIST(1) = 1;
+  CNLIST(2) = CIXDO;
+  DOACTIVE = true;
+  for (int i = 1; i <= NSEG; ++i)
+    for (int k = 1; k <= NLAY; ++k) {
+      CONC(k, i, 1) = 50.0 + k;
+      CONC(k, i, CIXDO) = 3.0 + 0.1 * k;
+    }
+  Z(11) += 1.0;  // the receiving segments 1 m lower
+  Z(12) += 1.0;
+  pass();
+  ASSERT_GT(SPILLFLOW(1), 0.0);
+  ASSERT_GT(SPILLFLOW(2), 0.0);
+  ASSERT_EQ(NTRTOT, NTRIB + 2);
+  const auto below = [](int i, int k) {
+    const double e = ELTOP(KTSURF(1), i) - Z(i) * BRCOS(1);
+    const double altfac = std::pow(1.0 - 2.257336343115124e-05 * e, 5.25);
+    return 1.2 * altfac * std::exp(7.7117 - 1.31403 * std::log(TOLD(k, i) + 45.93));
+  };
+  // The outlet structure's own layers.
+  double q = 0.0, gas = 0.0, solids = 0.0, plain = 0.0;
+  for (int k = 1; k <= NLAY; ++k) {
+    q += STRQLAY(k);
+    gas += STRQLAY(k) * below(6, k);
+    solids += STRQLAY(k) * CONC(k, 6, 1);
+  }
+  const int n1 = NTRIB + 1;
+  EXPECT_NEAR(CTR(CIXDO, n1), gas / q, 1e-12);
+  EXPECT_NEAR(CTR(1, n1), solids / q, 1e-12);
+  for (int k = 1; k <= NLAY; ++k) plain += QOUTLAY(k, 1) * CONC(k, 6, CIXDO);
+  EXPECT_NEAR(CBRWORK2(CIXDO, 1), plain / QOUT(1), 1e-12);
+  // The withdrawal's layers.
+  const int w = NWDRAW + 1;
+  q = gas = 0.0;
+  for (int k = KTW(w); k <= KBW(w); ++k) {
+    q += QSW(k, w);
+    gas += QSW(k, w) * below(4, k);
+  }
+  EXPECT_NEAR(CTR(CIXDO, NTRIB + 2), gas / q, 1e-12);
+  EXPECT_TRUE(SPILLWDSW(w, 2));
+  EXPECT_FALSE(SPILLWDSW(w, 1));
 }
 
 }  // namespace

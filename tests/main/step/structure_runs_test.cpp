@@ -20,28 +20,31 @@ using test::ModelRun;
 
 double level(int i, int b) { return ELTOP(KTSURF(1), i) - Z(i) * BRCOS(b); }
 
-// A basin of one branch (segments 2..5 of 200 m, 20 m wide) fed by 0.5 m^3/s
-// and drained out of the model by a pump of 2 m^3/s at segment 3, which runs
-// from 107.4 m down to 107.0 m: the pump starts only at or above its
-// switch-on level and stops only at or below its switch-off level.
+// A basin of one branch (segments 2..5 of 200 m, 20 m wide) fed by 1 m^3/s
+// and drained out of the model by a pump of 3 m^3/s at segment 3, which runs
+// from 107.9 m down to 106.3 m: the pump starts only at or above its
+// switch-on level and stops only at or below its switch-off level. The
+// band holds both the level at which a surface layer is added (107.85 m)
+// and the one at which it is taken away again (106.4 m).
 TEST(StructureRuns, PumpSwitchesBetweenItsLevels) {
   ModelInput m = test::model_with(1, 1, 4, 12);
   m.branches[0].segment_length = 200.0;
   m.max_steps = {120.0};
-  m.end_day = 2.5;
+  m.end_day = 3.0;
   m.waterbodies[0].water_surface = 107.5;
   test::Pump p;
   p.useg = 3;
   p.dseg = 0;
   p.elevation = 104.0;
-  p.elevation_on = 107.4;
-  p.elevation_off = 107.0;
-  p.flow = 2.0;
+  p.elevation_on = 107.9;
+  p.elevation_off = 106.3;
+  p.flow = 3.0;
   m.pumps = {p};
   BoundaryInput b = test::quiet_boundaries(m);
-  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {0.5});
+  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {1.0});
 
   ModelRun run("structure_runs_pump", m, b);
+  int layer_changes = 0, kt = KTSURF(1);
   double before = level(3, 1);
   bool running = PUMPSW(1);
   int starts = 0, stops = 0;
@@ -50,29 +53,32 @@ TEST(StructureRuns, PumpSwitchesBetweenItsLevels) {
     const bool now = PUMPSW(1);
     if (now && !running) {
       ++starts;
-      EXPECT_GE(before, 107.4) << "started below the switch-on level on day " << JDAY;
+      EXPECT_GE(before, 107.9) << "started below the switch-on level on day " << JDAY;
     }
     if (!now && running) {
       ++stops;
-      EXPECT_LE(before, 107.0) << "stopped above the switch-off level on day " << JDAY;
+      EXPECT_LE(before, 106.3) << "stopped above the switch-off level on day " << JDAY;
     }
     if (now == running && starts + stops > 0) {
       // Between the levels the pump keeps what it was doing.
-      if (before > 107.0 && before < 107.4) EXPECT_EQ(now, running);
+      if (before > 106.3 && before < 107.9) EXPECT_EQ(now, running);
     }
     running = now;
     before = level(3, 1);
+    if (KTSURF(1) != kt) ++layer_changes;
+    kt = KTSURF(1);
     if (stops > 0) {
       low = std::fmin(low, before);
       high = std::fmax(high, before);
     }
   });
   run.run_to_end();
-  EXPECT_GE(starts, 2);
+  EXPECT_GE(layer_changes, 4);
+  EXPECT_GE(starts, 3);
   EXPECT_GE(stops, 3);
   // After the first stop the level stays near the band between the levels.
-  EXPECT_GT(low, 106.98);
-  EXPECT_LT(high, 107.42);
+  EXPECT_GT(low, 106.28);
+  EXPECT_LT(high, 107.92);
   run.finish();
 }
 
