@@ -8,15 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "core/units.hpp"
 #include "state/model_state.hpp"
 #include "structures/culvert_numerics.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -74,10 +73,7 @@ class Culverts : public ::testing::Test {
   }
   std::string warnings() const {
     close_unit(CULVWRNUNIT);
-    std::ifstream in(run_->dir() / "culvert.wrn");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::read_file(run_->dir() / "culvert.wrn");
   }
   std::unique_ptr<ModelRun> run_;
 };

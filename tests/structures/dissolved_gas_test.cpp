@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/units.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -66,10 +65,7 @@ class DissolvedGas : public ::testing::Test {
   }
   std::string warnings() const {
     unit(WRNUNIT).flush();
-    std::ifstream in(run_->dir() / "vd.wrn");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::read_file(run_->dir() / "vd.wrn");
   }
   std::unique_ptr<ModelRun> run_;
 };
