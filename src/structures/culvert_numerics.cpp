@@ -194,7 +194,8 @@ double critical_depth(double Q, RootResult& result) {
     return x1;
   }
   double x2 = d;
-  const double y = brent_from(critical_flow_residual, x1, x2, f1, -1.0, kCriticalTolerance, Q, result);
+  const double y =
+      brent_from(critical_flow_residual, x1, x2, f1, -1.0, kCriticalTolerance, Q, result);
   return std::fmin(std::fmax(y, x1), d);
 }
 

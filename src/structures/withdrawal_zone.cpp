@@ -192,9 +192,9 @@ bool compute_zone(const Outlet& o, Zone& zone) {
 Outlet withdrawal_outlet(Entry entry, int w, double elev) {
   const int i = LSG;
   const bool configured = w <= NWDRAW;
-  return {entry,     i,         0.0,    ELTOP(KT, i),
-          elev,      WDKTOP(w), WDKBOT(w), QWD(w),
-          configured ? WDWIDTH(w) : 0.0, !configured || WDPOINT(w)};
+  const double width = configured ? WDWIDTH(w) : 0.0;
+  const bool point = !configured || WDPOINT(w);
+  return {entry, i, 0.0, ELTOP(KT, i), elev, WDKTOP(w), WDKBOT(w), QWD(w), width, point};
 }
 
 }  // namespace

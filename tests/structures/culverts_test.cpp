@@ -310,7 +310,8 @@ TEST_F(Culverts, BrokenStatesEndTheStepWithAWarning) {
 TEST_F(Culverts, WarningFileCollectsTheWarningsOfTheRun) {
   start();
   EXPECT_FALSE(unit_open(CULVWRNUNIT));
-  write_culvert_warning("water levels for culvert ", 1, 1.5, " are <= 0 - predictions have been smoothed");
+  write_culvert_warning("water levels for culvert ", 1, 1.5,
+                        " are <= 0 - predictions have been smoothed");
   warn_culvert_once(kCulvertSubstepCap, 1, 1.6, "sub-steps of culvert ", " reached");
   warn_culvert_once(kCulvertSubstepCap, 1, 1.7, "sub-steps of culvert ", " reached");
   warn_culvert_once(kCulvertSubstepCap, 1, 2.1, "sub-steps of culvert ", " reached");

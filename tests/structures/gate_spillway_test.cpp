@@ -23,8 +23,9 @@ using test::ModelRun;
 
 // Two separate branches of one waterbody (segments 2..5 and 8..11), 12
 // layers of 1 m over a bottom at 100 m (the top of the bottom layer 11 at
-// 101 m, the surface layer 5 from 106 to 107 m). Spillway 1 and gate 1 lie between segments 5 and 8, or drain
-// segment 5 out of the model when `outfall`.
+// 101 m, the surface layer 5 from 106 to 107 m). Spillway 1 and gate 1 lie
+// between segments 5 and 8, or drain segment 5 out of the model when
+// `outfall`.
 ModelInput structure_model(bool outfall) {
   ModelInput m = test::model_with(1, 2, 4, 12);
   m.branches[0].downstream = 0;
