@@ -236,8 +236,17 @@ void read_outlet(int b, double& day) {
   });
 }
 
+// A gate opens by 0 or more; a "     ZGT" gate's value is the crest elevation.
 void read_gates(double& day) {
-  read_single(GATEUNIT, day, NGATE, [](int g, double v) { GATENEXT(g) = v; });
+  read_single(GATEUNIT, day, NGATE, [](int g, double v) {
+    if (v < 0.0 && !(GATEMODE(g) == "     ZGT")) {
+      char text[32];
+      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+      unit(GATEUNIT).fail("gate " + std::to_string(g) + ": negative opening " +
+                          std::string(text, end));
+    }
+    GATENEXT(g) = v;
+  });
 }
 
 // A file whose records carry no values in this run is never read past its

@@ -55,6 +55,13 @@ inline double saturation_vapour_pressure(double t) {
   return std::exp(2.3026 * 9.5 * t / (t + 265.5) + 1.52178834);
 }
 
+// Barometric altitude factor of a water surface at elevation E (m): the air pressure
+// there as a share of the pressure at sea level, (1 - 2.257336343115124e-05 E)^5.25.
+// It scales the gas saturation of the water.
+inline double altitude_pressure_factor(double e) {
+  return std::pow(1.0 - 2.257336343115124e-05 * e, 5.25);
+}
+
 // Sun position of waterbody LWB at day D: EQTIME, HOURANG(LWB),
 // SUNDECL(LWB), SUNALT(LWB). The day of the year is the calendar's DAYCOUNT
 // of year CALYEAR (kept current by calendar_date; a counter outside the

@@ -152,6 +152,7 @@ inline Array<double, 1> GATEGASB;    // NGATE
 inline Array<double, 1> GATEGASC;    // NGATE
 inline Array<double, 1> GATEFLOW;    // NGATE: flow of the step, m^3/s
 inline Array<bool, 2> GATEWDSW;      // NSINKB x NGATE: gas mark per withdrawal slot and gate
+inline Array<bool, 1> GATEGASWRN;    // NGATE: the gate's deficit factor below 1 has been warned of
 inline bool ANYGATE = false;
 
 // Spillways (NSPILL)
@@ -185,6 +186,7 @@ inline Array<double, 1> SPILLGASB;    // NSPILL
 inline Array<double, 1> SPILLGASC;    // NSPILL
 inline Array<double, 1> SPILLFLOW;    // NSPILL: flow of the step, m^3/s
 inline Array<bool, 2> SPILLWDSW;      // NSINKB x NSPILL: gas mark per withdrawal slot and spillway
+inline Array<bool, 1> SPILLGASWRN;    // NSPILL: the spillway's deficit factor below 1 has been warned of
 inline bool ANYSPILL = false;
 inline double GASBELOW = 0.0;         // result of the last dissolved-gas computation
 

@@ -12,6 +12,10 @@ namespace veldra {
 inline Array<bool, 1> PIPEFLAG2;    // the culvert has not been solved yet
 inline Array<bool, 1> PIPENOFLOW;   // the culvert carried no flow at its last update
 inline Array<double, 1> PIPEVEL;    // largest velocity magnitude at the last solve, m/s
+// Their copies kept with the step, restored with the node tables when a step is repeated.
+inline Array<bool, 1> PIPEFLAG2SAVE;
+inline Array<bool, 1> PIPENOFLOWSAVE;
+inline Array<double, 1> PIPEVELSAVE;
 
 // The culvert being solved, copied from its record before the solve.
 inline double CVDIAM = 0.0;  // diameter, m
@@ -20,7 +24,20 @@ inline double CVFRIC = 0.0;  // Manning roughness
 inline double CVLOSS = 0.0;  // minor-loss coefficient
 inline double CVEUP = 0.0;   // upstream invert elevation, m
 inline double CVEDN = 0.0;   // downstream invert elevation, m
-inline bool CULVWRNFIRST = false;  // the culvert warning file must be opened before the next warning
+inline bool CULVWRNFIRST = true;  // the culvert warning file must be opened before the next warning
+inline int CULVWRNUNIT = 0;       // unit of "culvert.wrn" once it is open
+
+// Warnings of the culvert computation other than the smoothed depths come at most once per
+// culvert, kind and day: the day (whole part of JDAY) each kind was last written.
+enum CulvertWarning : int {
+  kCulvertNoBracket = 1,     // the critical depth was not bracketed
+  kCulvertNoConvergence,     // the critical depth did not converge
+  kCulvertZeroPivot,         // the pipe system had a zero pivot
+  kCulvertSubstepCap,        // the sub-steps of one step reached their limit
+  kCulvertNotFinite,         // the flow or a velocity was not finite
+  kCulvertWarningKinds = kCulvertNotFinite
+};
+inline Array<int, 2> CVWRNDAY;  // kCulvertWarningKinds x NPIPE
 
 // Pipe solver work arrays, NCVWRK entries (only the first NCVUNK carry values).
 inline Array<double, 1> CVNODE;     // node values of the sub-step: depth (even rows), velocity (odd)
@@ -49,8 +66,15 @@ inline Array<double, 2> CVWORKX2;
 // Creates the twenty work arrays of the pipe solver.
 void allocate_culvert_solver_arrays();
 
-// Creates PIPEFLAG2, PIPENOFLOW and PIPEVEL for every pipe and gives every pipe its start
-// state: PIPEFLOWOLD and PIPEVEL 0.01, both switches true.
+// Creates PIPEFLAG2, PIPENOFLOW and PIPEVEL (with their saved copies and the warning days)
+// for every pipe and gives every pipe its start state: PIPEFLOWOLD and PIPEVEL 0.01, both
+// switches true; no culvert warning written yet.
 void allocate_culvert_arrays();
+
+// Keeps the whole state of every culvert with the step (node tables, last sub-step,
+// previous flow, the two switches and the largest velocity), and brings it back when the
+// step is thrown away and repeated, so that the culverts restart from the same state.
+void save_culvert_state();
+void restore_culvert_state();
 
 }  // namespace veldra

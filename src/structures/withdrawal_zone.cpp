@@ -186,10 +186,15 @@ bool compute_zone(const Outlet& o, Zone& zone) {
   return true;
 }
 
-// The withdrawal W at column LSG, with its own elevation or a trial one.
+// The withdrawal W at column LSG, with its own elevation or a trial one. The
+// withdrawals that structures append after the configured ones are point
+// sinks.
 Outlet withdrawal_outlet(Entry entry, int w, double elev) {
   const int i = LSG;
-  return {entry, i, 0.0, ELTOP(KT, i), elev, WDKTOP(w), WDKBOT(w), QWD(w), WDWIDTH(w), WDPOINT(w)};
+  const bool configured = w <= NWDRAW;
+  const double width = configured ? WDWIDTH(w) : 0.0;
+  const bool point = !configured || WDPOINT(w);
+  return {entry, i, 0.0, ELTOP(KT, i), elev, WDKTOP(w), WDKBOT(w), QWD(w), width, point};
 }
 
 }  // namespace

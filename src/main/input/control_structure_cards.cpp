@@ -2,6 +2,7 @@
 // pumps, internal barriers, withdrawals, blending updates, avoidance rules
 // and tributaries.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -106,6 +107,21 @@ void read_gas_spec(Unit& u, int card, int n, std::string_view kind, const GasSpe
 }
 
 // ---- cards 24 to 26: pipes
+
+// A pipe needs a length, a diameter, and an invert drop no larger than its
+// length (the drop is the sine of the pipe's angle times its length).
+void check_pipe_shape(const Unit& u, int i) {
+  using cards::named;
+  if (!(PIPELEN(i) > 0.0))
+    cards::refuse(u, named("PIPELEN", PIPELEN(i)) + ": a pipe needs a length above 0");
+  if (!(PIPEDIAM(i) > 0.0))
+    cards::refuse(u, named("PIPEDIAM", PIPEDIAM(i)) + ": a pipe needs a diameter above 0");
+  const double drop = PIPEEUP(i) - PIPEEDN(i);
+  if (std::fabs(drop) > PIPELEN(i))
+    cards::refuse(u, "the invert drop PIPEEUP - PIPEEDN = " + cards::show(drop) +
+                         " is larger than the length " + named("PIPELEN", PIPELEN(i)));
+}
+
 void read_pipes(Unit& u) {
   {
     // (//(:8X,2I8,6F8.0,A8))
@@ -122,6 +138,7 @@ void read_pipes(Unit& u) {
       PIPEDIR(i) = field_word(u, line, col(9));
       cards::check_segment(u, "PIPEUSEG", PIPEUSEG(i));
       cards::check_segment_or_none(u, "PIPEDSEG", PIPEDSEG(i));
+      check_pipe_shape(u, i);
     });
   }
   read_end_spec(u, 25, NPIPE, "pipe",

@@ -258,6 +258,8 @@ void create_model_arrays() {
   QSW.allocate(NLAY, NSINKB);
   GATEWDSW.allocate(NSINKB, NGATE);
   SPILLWDSW.allocate(NSINKB, NSPILL);
+  GATEGASWRN.allocate(NGATE);
+  SPILLGASWRN.allocate(NSPILL);
 
   // Gates, spillways, pipes, pumps and internal barriers
   allocate_each({&GATEDIR, &GATEMODE, &GATEUPPLACE, &GATEDNPLACE, &GATEGASW}, NGATE);

@@ -28,10 +28,6 @@ void refuse_restart_input() {
 
 void refuse_unavailable_features() {
   if (RSTWRITE) refuse("card 82", "restart files are asked for (RSTWRWORD)");
-  if (NGATE > 0) refuse("card 3", "gates (NGATE = " + std::to_string(NGATE) + ")");
-  if (NSPILL > 0) refuse("card 3", "spillways (NSPILL = " + std::to_string(NSPILL) + ")");
-  if (NPIPE > 0) refuse("card 3", "pipes (NPIPE = " + std::to_string(NPIPE) + ")");
-  if (NPUMP > 0) refuse("card 3", "pumps (NPUMP = " + std::to_string(NPUMP) + ")");
 
   for (int w = 1; w <= NWBOD; ++w) {
     for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {

@@ -10,8 +10,7 @@ void refuse_restart_input();
 
 // Ends the run with a fatal input report (status 1) naming the card when the
 // control file asks for something this version does not compute: restart
-// files, gates, spillways, pipes or pumps,
-// branches joined to a branch of another waterbody, constituents and
+// files, branches joined to a branch of another waterbody, constituents and
 // kinetics, withdrawal outputs, and selective withdrawal (sliding or
 // non-fixed outlets, blending groups, avoidance rules). Running on without
 // them would give results that silently leave them out.

@@ -11,6 +11,7 @@
 #include "state/branch_loops.hpp"
 #include "main/setup/initial_setup.hpp"
 #include "output/calendar.hpp"
+#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -30,7 +31,7 @@ void copy_array(const Array<T, R>& to, const Array<T, R>& from, const char* name
 double altitude_factor() {
   const int im = (SEGUP + SEGDN) / 2;
   const double e = ELTOP(KT, im) - Z(im) * BRCOS(LBR);
-  return std::pow(1.0 - 2.257336343115124e-05 * e, 5.25);
+  return altitude_pressure_factor(e);
 }
 
 }  // namespace

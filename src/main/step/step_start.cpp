@@ -1,12 +1,12 @@
 // The start of every pass of the hydrodynamic step (also the re-entry point
 // of a repeated step): per-step accumulators, densities, the outflow of the
 // outlet structures with its routing to other branches and the transfer
-// between two branches; and the per-pass reset of the running counts of
-// structures, withdrawals and tributaries.
+// between two branches.
 #include <algorithm>
 
 #include "state/branch_loops.hpp"
 #include "main/setup/initial_state.hpp"
+#include "main/step/releases.hpp"
 #include "main/step/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
@@ -94,8 +94,6 @@ void release_transfer() {
 // flow-weighted temperature and concentrations, routing to STRTOBR.
 void branch_outflow() {
   const int b = LBR;
-  SUMQT = 0.0;
-  CONWORK1.fill(0.0);
   QOUT(b) = 0.0;
   for (int k = 1; k <= NLAY; ++k) QOUTLAY(k, b) = 0.0;
 
@@ -110,37 +108,10 @@ void branch_outflow() {
     }
   }
 
-  const int id = SEGDN;
-  double qout = 0.0;
-  for (int k = KT; k <= KBOT(id); ++k) {
-    const double q = QOUTLAY(k, b);
-    qout += q;
-    SUMQT += q * TOLD(k, id);
-    for (int j = 1; j <= NACTIVE; ++j) {
-      const int c = CNLIST(j);
-      CONWORK1(c) += q * CONC(k, id, c);
-    }
-  }
-  QOUT(b) = qout;
+  const double qout = refresh_outflow_totals(b, SEGDN);
   if (qout == 0.0) return;  // the outflow values of the previous pass stay
-
-  BRSINKAUX(b) = SUMQT / qout;
-  for (int j = 1; j <= NACTIVE; ++j) {
-    const int c = CNLIST(j);
-    CBRWORK2(c, b) = CONWORK1(c) / qout;
-  }
   const int m = STRTOBR(b);
-  if (m < 1 || m > NBRAN) return;
-  const double q0 = QSTRIN(m);
-  const double q1 = q0 + qout;
-  if (q1 != 0.0) {
-    TSTRIN(m) = (q0 * TSTRIN(m) + SUMQT) / q1;
-    for (int j = 1; j <= NACTIVE; ++j) {
-      const int c = CNLIST(j);
-      CBRWORK1(c, m) = (q0 * CBRWORK1(c, m) + CONWORK1(c)) / q1;
-    }
-  }
-  QSTRIN(m) = q1;
+  if (m >= 1 && m <= NBRAN) mix_into_upstream_inflow(m, qout, SUMQT);
 }
 
 }  // namespace
@@ -157,14 +128,40 @@ void step_start() {
   });
 }
 
-void release_routing() {
-  // Every pass starts again from the configured counts; the releases of the
-  // pumps, culverts, spillways and gates append after them.
-  WDLIST2.fill(0);
-  NWDTOT = NWDRAW;
-  NTRTOT = NTRIB;
-  for (int b = 1; b <= NBRAN; ++b) NSTRTOT(b) = NSTRBR(b);
-  // The pumps, culverts, spillways and gates come with the structure work.
+double refresh_outflow_totals(int b, int id) {
+  SUMQT = 0.0;
+  CONWORK1.fill(0.0);
+  double qout = 0.0;
+  for (int k = KT; k <= KBOT(id); ++k) {
+    const double q = QOUTLAY(k, b);
+    qout += q;
+    SUMQT += q * TOLD(k, id);
+    for (int j = 1; j <= NACTIVE; ++j) {
+      const int c = CNLIST(j);
+      CONWORK1(c) += q * CONC(k, id, c);
+    }
+  }
+  QOUT(b) = qout;
+  if (qout == 0.0) return qout;
+  BRSINKAUX(b) = SUMQT / qout;
+  for (int j = 1; j <= NACTIVE; ++j) {
+    const int c = CNLIST(j);
+    CBRWORK2(c, b) = CONWORK1(c) / qout;
+  }
+  return qout;
+}
+
+void mix_into_upstream_inflow(int b, double q, double qt) {
+  const double q0 = QSTRIN(b);
+  const double q1 = q0 + q;
+  if (q1 != 0.0) {
+    TSTRIN(b) = (q0 * TSTRIN(b) + qt) / q1;
+    for (int j = 1; j <= NACTIVE; ++j) {
+      const int c = CNLIST(j);
+      CBRWORK1(c, b) = (q0 * CBRWORK1(c, b) + CONWORK1(c)) / q1;
+    }
+  }
+  QSTRIN(b) = q1;
 }
 
 }  // namespace veldra

@@ -10,6 +10,7 @@
 #include "main/end_of_step/run_end.hpp"
 #include "main/step/time_step.hpp"
 #include "state/model_state.hpp"
+#include "structures/culvert_arrays.hpp"
 
 namespace veldra {
 
@@ -53,18 +54,7 @@ void restore_step_start() {
     HKTFACE(i) = SEGSAVE9(i);
   }
   DLTNEXT = DLTMAXSTEP / DLTFRACSTEP;
-  if (ANYPIPE) {
-    const auto copy = [](auto& to, const auto& from) {
-      const index_t n = to.size();
-      for (index_t j = 0; j < n; ++j) to.data()[j] = from.data()[j];
-    };
-    copy(PIPENODE8, PIPENODE6);
-    copy(PIPENODE7, PIPENODE5);
-    copy(PIPENODE3, PIPENODE1);
-    copy(PIPENODE4, PIPENODE2);
-    copy(PIPEAUX2, PIPEAUX1);
-    copy(PIPEFLOWOLD, PIPEAUX3);
-  }
+  if (ANYPIPE) restore_culvert_state();
 }
 
 // Stable step of every active cell of branch LBR; keeps the smallest in DLTNEXT.

@@ -52,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"plain", [](ModelInput&) {}, ""},
         Case{"fixed_withdrawal", [](ModelInput& m) { m.withdrawals.resize(1); }, ""},
         Case{"restart_write", [](ModelInput& m) { m.restart.write = test::ON; }, "card 82"},
-        Case{"gate", [](ModelInput& m) { m.gates.resize(1); }, "card 3: gates (NGATE = 1)"},
-        Case{"spillway", [](ModelInput& m) { m.spillways.resize(1); }, "card 3: spillways"},
-        Case{"pipe", [](ModelInput& m) { m.pipes.resize(1); }, "card 3: pipes"},
-        Case{"pump", [](ModelInput& m) { m.pumps.resize(1); }, "card 3: pumps"},
+        // Gates, spillways, pipes and pumps are simulated.
+        Case{"gate", [](ModelInput& m) { m.gates.resize(1); }, ""},
+        Case{"spillway", [](ModelInput& m) { m.spillways.resize(1); }, ""},
+        Case{"pipe", [](ModelInput& m) { m.pipes.resize(1); }, ""},
+        Case{"pump", [](ModelInput& m) { m.pumps.resize(1); }, ""},
         Case{"constituents", [](ModelInput& m) { m.constituents_word = test::ON; }, "card 85"},
         Case{"withdrawal_output",
              [](ModelInput& m) {
