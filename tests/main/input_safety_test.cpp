@@ -254,7 +254,9 @@ TEST_P(InputSafety, StatusReportWarningsAndFiles) {
     EXPECT_TRUE(matches(expected, first_line(r.err)))
         << "first line: " << first_line(r.err) << "\nexpected:   " << expected;
   }
-  if (!c.args.empty()) EXPECT_EQ(r.err, first_line(r.err) + "\n" + usage_text() + "\n");
+  if (!c.args.empty()) {
+    EXPECT_EQ(r.err, first_line(r.err) + "\n" + usage_text() + "\n");
+  }
 
   if (!c.warnings.empty()) {
     const std::string warnings = test::read_file(dir / "vd.wrn");

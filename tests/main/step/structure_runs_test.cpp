@@ -61,7 +61,9 @@ TEST(StructureRuns, PumpSwitchesBetweenItsLevels) {
     }
     if (now == running && starts + stops > 0) {
       // Between the levels the pump keeps what it was doing.
-      if (before > 106.3 && before < 107.9) EXPECT_EQ(now, running);
+      if (before > 106.3 && before < 107.9) {
+        EXPECT_EQ(now, running);
+      }
     }
     running = now;
     before = level(3, 1);
