@@ -141,14 +141,19 @@ inline double limited_face_value(double vl, double vm, double vr, double vup, do
   if (!smooth && acurv >= adel) return vm;
   const double ac = std::fabs(c);
   if (ac == 0.0) return 0.0;
-  const double ref = vup + (vm - vup) / ac;
+  // The bound REF = vup + (vm - vup) / ac, compared as (x - vup) ac against vm - vup so
+  // that the division is made only where the face value is replaced.
+  const double rise = vm - vup;
+  const double qa = (qf - vup) * ac;
   if (del > 0.0) {
-    const double ub = vm > ref ? vdn : std::min(vdn, ref);
-    if (vm <= qf && qf <= ub) return qf;
+    const bool ref_below_vm = rise * ac > rise;  // vm > REF
+    if (vm <= qf && qf <= vdn && (ref_below_vm || qa <= rise)) return qf;
+    const double ub = ref_below_vm ? vdn : std::min(vdn, vup + rise / ac);
     return (vm + ub) / 2.0;
   }
-  const double lb = vm >= ref ? std::max(vdn, ref) : vdn;
-  if (lb <= qf && qf <= vm) return qf;
+  const bool ref_above_vm = rise * ac < rise;  // vm < REF
+  if (vdn <= qf && qf <= vm && (ref_above_vm || qa >= rise)) return qf;
+  const double lb = ref_above_vm ? vdn : std::max(vdn, vup + rise / ac);
   return qf <= 0.0 ? 0.0 : (vm + lb) / 2.0;
 }
 
