@@ -22,7 +22,7 @@ inline Array<double, 1> VOLREFB;   // NBRAN: reference volume: the water of the 
                                    // the start, plus what cells coming into the grid bring,
                                    // minus what cells leaving it take
 inline Array<double, 1> VOLTBR;    // NBRAN: temporal volume change: sum of the nine boundary volumes
-inline Array<double, 1> VOLCHGBR;  // NBRAN: volume change of the current step
+inline Array<double, 1> VOLCHGBR;  // NBRAN: volume change of the surface cells in the step
 
 // Heat terms of each branch, degC m^3
 inline Array<double, 1> HEATEVB;   // NBRAN: evaporation

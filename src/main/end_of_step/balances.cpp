@@ -10,11 +10,11 @@
 // to the grid bring their water into it, cells that leave take theirs out.
 // So the volume error is that of the water actually held, also when segments
 // come and go (the surface solutions' own volume changes see only the surface
-// cells of the segments active in the step). Heat: the heat in the cells (temperature times
-// volume) against the reference heat plus every heat term that crossed the
-// branch's boundaries or surface. Mass: the mass of every active constituent
-// in the cells, and its account raised by the step's kinetic and external
-// sources.
+// cells of the segments active in the step).
+// Heat: the heat in the cells (temperature times volume) against the
+// reference heat plus every heat term that crossed the branch's boundaries or
+// surface. Mass: the mass of every active constituent in the cells, and its
+// account raised by the step's kinetic and external sources.
 #include <cmath>
 
 #include "core/edited_write.hpp"
