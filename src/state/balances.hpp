@@ -16,9 +16,13 @@ inline Array<double, 1> VOLINB;    // NBRAN: branch inflow
 inline Array<double, 1> VOLOUTB;   // NBRAN: outlet outflow
 inline Array<double, 1> VOLUHB;    // NBRAN: upstream head boundary
 inline Array<double, 1> VOLDHB;    // NBRAN: downstream head boundary
-inline Array<double, 1> VOLSBR;    // NBRAN: spatial volume change since the start
+inline Array<double, 1> VOLSBR;    // NBRAN: spatial volume change since the start: the water
+                                   // in the active cells minus the reference volume
+inline Array<double, 1> VOLREFB;   // NBRAN: reference volume: the water of the active cells at
+                                   // the start, plus what cells coming into the grid bring,
+                                   // minus what cells leaving it take
 inline Array<double, 1> VOLTBR;    // NBRAN: temporal volume change: sum of the nine boundary volumes
-inline Array<double, 1> VOLCHGBR;  // NBRAN: volume change of the current step
+inline Array<double, 1> VOLCHGBR;  // NBRAN: volume change of the surface cells in the step
 
 // Heat terms of each branch, degC m^3
 inline Array<double, 1> HEATEVB;   // NBRAN: evaporation

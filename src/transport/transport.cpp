@@ -119,7 +119,15 @@ LimiterWeights limiter_weights(double hl, double hr, double dx) {
 
 // ULTIMATE limiter: turns the face value qf into a bounded face value. vl, vm, vr are the
 // stencil values (vm upwind), vup and vdn the far-upwind and downwind values, v the face
-// velocity and c its Courant number.
+// velocity and c the Courant number of the upwind cell (the flow of the step over that
+// cell's own length: the bound REF keeps the cell from giving up more than it holds).
+//
+// A local extremum of vup, vm, vdn takes the upwind value before any other test: the
+// weighted gradient and curvature of an unequal spacing can call it smooth or moderate
+// (where the far-upwind cell is farther than the cell is long: below a surface cell that
+// is thicker than a layer, or next to a longer segment), and its face value would then
+// drain it below its own value and grow it. A smooth profile keeps qf only within the
+// bounds of the universal limiter; outside them it is limited like any other profile.
 inline double limited_face_value(double vl, double vm, double vr, double vup, double vdn,
                                  double v, double c, double qf, const LimiterWeights& lw) {
   const double sgn = v >= 0.0 ? 1.0 : -1.0;
@@ -128,18 +136,24 @@ inline double limited_face_value(double vl, double vm, double vr, double vup, do
   const double curv = lw.cl * vl + lw.cm * vm + lw.cr * vr;
   const double adel = std::fabs(del);
   const double acurv = std::fabs(curv);
-  if (0.6 * adel >= acurv) return qf;
-  if (acurv >= adel) return vm;
+  if ((vm - vup) * (vdn - vm) < 0.0) return vm;
+  const bool smooth = 0.6 * adel >= acurv;
+  if (!smooth && acurv >= adel) return vm;
   const double ac = std::fabs(c);
   if (ac == 0.0) return 0.0;
-  const double ref = vup + (vm - vup) / ac;
+  // The bound REF = vup + (vm - vup) / ac, compared as (x - vup) ac against vm - vup so
+  // that the division is made only where the face value is replaced.
+  const double rise = vm - vup;
+  const double qa = (qf - vup) * ac;
   if (del > 0.0) {
-    const double ub = vm > ref ? vdn : std::min(vdn, ref);
-    if (vm <= qf && qf <= ub) return qf;
+    const bool ref_below_vm = rise * ac > rise;  // vm > REF
+    if (vm <= qf && qf <= vdn && (ref_below_vm || qa <= rise)) return qf;
+    const double ub = ref_below_vm ? vdn : std::min(vdn, vup + rise / ac);
     return (vm + ub) / 2.0;
   }
-  const double lb = vm >= ref ? std::max(vdn, ref) : vdn;
-  if (lb <= qf && qf <= vm) return qf;
+  const bool ref_above_vm = rise * ac < rise;  // vm < REF
+  if (vdn <= qf && qf <= vm && (ref_above_vm || qa >= rise)) return qf;
+  const double lb = ref_above_vm ? vdn : std::max(vdn, vup + rise / ac);
   return qf <= 0.0 ? 0.0 : (vm + lb) / 2.0;
 }
 
@@ -326,6 +340,9 @@ void horizontal_advection_terms() {
     const int kbotp2 = KBOT(i + 2);
     const bool last_face = i == id - 1;
     const double cfac = dlt / SEGDIST(i);  // Courant number per unit velocity
+    // The limiter bounds what the upwind cell can give up in one step by that cell's own
+    // Courant number, from its own length.
+    const double cell_cfac[2] = {dlt / SEGLEN(i), dlt / SEGLEN(i + 1)};
     const FactorColumns fac[2] = {horizontal_factors(i, 1), horizontal_factors(i, 2)};
     const Col<double> dif[2][3] = {
         {column(HDIFL, i, 1), column(HDIFM, i, 1), column(HDIFR, i, 1)},
@@ -372,7 +389,7 @@ void horizontal_advection_terms() {
           face_weights(curvature, c, positive, t.linuw[k], t.lindn[k], qcurv, qslope);
       const double diffusive = dx * (dif[d][0][k] * vl + dif[d][1][k] * vm + dif[d][2][k] * vr);
       double f = w.wl * vl + w.wm * vm + w.wr * vr;
-      if (ultimate) f = limited_face_value(vl, vm, vr, vup, vdn, u, c, f, lim[d]);
+      if (ultimate) f = limited_face_value(vl, vm, vr, vup, vdn, u, cell_cfac[d] * u, f, lim[d]);
       hf[k] = diffusive - u * f;
     }
   }
@@ -459,7 +476,8 @@ void vertical_advection_terms() {
           lw = limiter_weights(DZKTSEG(i), hlayavg[kt + 1], hlay[kt + 1]);
         else if (ku != kt)
           lw = {vultrat[ku], vcurvl[ku], vcurvm[ku], vcurvr[ku]};
-        f = limited_face_value(vl, vm, vr, vup, vdn, w, c, f, lw);
+        const double dz_upwind = ku == kt ? h : hlay[ku];
+        f = limited_face_value(vl, vm, vr, vup, vdn, w, dlt * w / dz_upwind, f, lw);
       }
       vf[k] = -w * f;
     }
@@ -541,33 +559,39 @@ void vertical_implicit_coefficients() {
     const Col<double> fv = column(BFACEV, i);
     const Col<double> bh = column(BH, i);
 
-    // Face terms of the bottom face of cell k: diffusive conductance, half the implicit
-    // velocity, and width. The row sum a + b + c - 1 is the net implicit advection out of
-    // the cell; it is kept apart (TRIADV), formed from the face flows themselves, so that
-    // the solve never has to recover it from the much larger diffusive coefficients.
+    // Face terms of the bottom face of cell k: diffusive conductance, the implicit velocity
+    // split into its downward (wp >= 0) and upward (wn <= 0) parts, and width. A face
+    // carries its upwind cell's value: downward flow takes the cell above, upward flow the
+    // cell below, so that every neighbour coefficient is <= 0 and the diagonal positive, and
+    // no value leaves the range of the explicit values however long the step. The row sum
+    // a + b + c - 1 is the net implicit advection out of the cell; it is kept apart (TRIADV),
+    // formed from the face flows themselves, so that the solve never has to recover it from
+    // the much larger diffusive coefficients.
     double e = ed[kt] / DZKTSEG(i);
-    double wh = theta * wv[kt] * 0.5;
+    double wp = theta * std::max(wv[kt], 0.0);
+    double wn = theta * std::min(wv[kt], 0.0);
     double f = fv[kt];
     double r = dlt / BHKT1(i);
     a[kt] = 0.0;
-    c[kt] = (wh - e) * f * r;
-    b[kt] = 1.0 + (e + wh) * f * r;
-    s[kt] = 2.0 * wh * f * r;
+    c[kt] = (wn - e) * f * r;
+    b[kt] = 1.0 + (e + wp) * f * r;
+    s[kt] = (wp + wn) * f * r;
     for (int k = kt + 1; k <= kb; ++k) {
-      const double eu = e, whu = wh, fu = f;
+      const double eu = e, wpu = wp, wnu = wn, fu = f;
       r = dlt / bh[k];
-      a[k] = -(eu + whu) * fu * r;
+      a[k] = -(eu + wpu) * fu * r;
       if (k < kb) {
         e = ed[k] / hlayavg[k];
-        wh = theta * wv[k] * 0.5;
+        wp = theta * std::max(wv[k], 0.0);
+        wn = theta * std::min(wv[k], 0.0);
         f = fv[k];
-        c[k] = (wh - e) * f * r;
-        b[k] = 1.0 + ((e + wh) * f + (eu - whu) * fu) * r;
-        s[k] = 2.0 * (wh * f - whu * fu) * r;
+        c[k] = (wn - e) * f * r;
+        b[k] = 1.0 + ((e + wp) * f + (eu - wnu) * fu) * r;
+        s[k] = ((wp + wn) * f - (wpu + wnu) * fu) * r;
       } else {
         c[k] = 0.0;
-        b[k] = 1.0 + (eu - whu) * fu * r;
-        s[k] = -2.0 * whu * fu * r;
+        b[k] = 1.0 + (eu - wnu) * fu * r;
+        s[k] = -(wpu + wnu) * fu * r;
       }
     }
   }

@@ -2,10 +2,11 @@
 // one branch over one time step, on the non-uniform grid.
 //
 // Horizontal advection and diffusion are explicit; vertical advection is split between an
-// explicit high-order part and an implicit centred part weighted by the waterbody's WBR20B;
+// explicit high-order part and an implicit upwind part weighted by the waterbody's WBR20B;
 // vertical diffusion is implicit. Face values are first-order upwind ("  UPWIND"), or
 // third-order upstream-weighted with Courant- and diffusion-number terms (any other word),
-// optionally with the ULTIMATE limiter.
+// optionally with the ULTIMATE limiter. The implicit part and the limited scheme keep every
+// value within the range of the values it came from (and of what the sources bring).
 //
 // The entries take no arguments. They read the shared grid and flow state and the loop
 // indices LWB, KT, SEGUP, SEGDN that the caller sets, and move the quantity that the caller
@@ -56,9 +57,9 @@ void vertical_advection_terms();
 void explicit_transport_update();
 
 // Tridiagonal coefficients TRIA, TRIB, TRIC of the implicit vertical step (diffusion with
-// EDDYDIFF, the share WBR20B of vertical advection with centred values) of every column of
-// the branch, and the net implicit advection of each row in TRIADV. Called in the heat pass
-// only. Leaves LSG = SEGDN + 1.
+// EDDYDIFF, the share WBR20B of vertical advection with the upwind cell's value at each
+// face) of every column of the branch, and the net implicit advection of each row in
+// TRIADV. Called in the heat pass only. Leaves LSG = SEGDN + 1.
 void vertical_implicit_coefficients();
 
 // Solves every column of the branch with more than one active cell with the kept

@@ -399,21 +399,36 @@ void next_time_level() {
     for (int k = KTSURF(1); k <= KBOT(i); ++k) TOLD(k, i) = T2(k, i);
 }
 
-// L1 error, relative, of a Gaussian pulse carried 300 m down a 1000 m branch.
-double pulse_error(Scheme scheme, int n, double stretch) {
+// Integral of a Gaussian of width sigma (peak 1) from -infinity to x.
+double gaussian_integral(double x, double sigma) {
+  return sigma * std::sqrt(M_PI / 2.0) * (1.0 + std::erf(x / (sigma * std::sqrt(2.0))));
+}
+
+// Integral of the smooth front 1 + (1 + erf(x / (sigma sqrt 2))) / 2, rising from 1 to 2,
+// from 0 to x: the profile has no extremum.
+double front_integral(double x, double sigma) {
+  const double a = x / (sigma * std::sqrt(2.0));
+  return 1.5 * x + 0.5 * (x * std::erf(a) + sigma * std::sqrt(2.0 / M_PI) * std::exp(-a * a));
+}
+
+// L1 error, relative, of a profile carried 300 m down a 1000 m branch: a Gaussian pulse
+// (on 0) centred at 350 m, or a smooth front centred at 350 m that the inflow keeps at its
+// upstream value.
+double carried_profile_error(Scheme scheme, int n, double stretch, bool front) {
   const double u = 0.5, mu = 350.0, sigma = 50.0, travel = 300.0;
   const std::vector<double> x = cell_faces(n, 1000.0, stretch);
   build_channel(x, scheme, u);
   auto average = [&](int j, double centre) {  // exact average over cell j
-    const double a = (x[j] - centre) / (sigma * std::sqrt(2.0));
-    const double b = (x[j + 1] - centre) / (sigma * std::sqrt(2.0));
-    return sigma * std::sqrt(M_PI / 2.0) * (std::erf(b) - std::erf(a)) / (x[j + 1] - x[j]);
+    const double a = x[j] - centre, b = x[j + 1] - centre;
+    const double integral = front ? front_integral(-a, sigma) - front_integral(-b, sigma)
+                                  : gaussian_integral(b, sigma) - gaussian_integral(a, sigma);
+    return integral / (x[j + 1] - x[j]);
   };
   for (int j = 0; j < n; ++j)
     for (int k = KTSURF(1); k <= NLAY - 1; ++k) TOLD(k, USEG(1) + j) = average(j, mu);
   const int steps = whole_steps(travel / u, u, 0.5);
   for (int s = 0; s < steps; ++s) {
-    set_boundary_flows(u, 0.0);
+    set_boundary_flows(u, front ? 2.0 : 0.0);
     heat_pass();
     next_time_level();
   }
@@ -421,9 +436,13 @@ double pulse_error(Scheme scheme, int n, double stretch) {
   for (int j = 0; j < n; ++j) {
     const double exact = average(j, mu + travel);
     err += std::fabs(TOLD(KTSURF(1), USEG(1) + j) - exact) * (x[j + 1] - x[j]);
-    norm += exact * (x[j + 1] - x[j]);
+    norm += (front ? exact - 1.0 : exact) * (x[j + 1] - x[j]);
   }
   return err / norm;
+}
+
+double pulse_error(Scheme scheme, int n, double stretch) {
+  return carried_profile_error(scheme, n, stretch, false);
 }
 
 TEST(TransportTest, ThirdOrderSchemeConvergesFasterThanSecondOrder) {
@@ -435,6 +454,32 @@ TEST(TransportTest, ThirdOrderSchemeConvergesFasterThanSecondOrder) {
     // about 8 once the pulse is resolved.
     for (size_t j = 2; j < err.size(); ++j) EXPECT_GT(std::log2(err[j - 1] / err[j]), 2.7);
     EXPECT_LT(err.back(), 4e-4);
+  }
+}
+
+// A smooth front without extremum: the limiter leaves the third-order scheme its order,
+// about 3 on the uniform and on the stretched grid, where upwind reaches less than 1.
+TEST(TransportTest, LimitedSchemeKeepsThirdOrderAwayFromExtrema) {
+  for (double stretch : {0.0, 0.4}) {
+    for (Scheme scheme : {Scheme::upwind, Scheme::quickest, Scheme::ultimate}) {
+      SCOPED_TRACE(scheme_name(scheme) + " stretch " + std::to_string(stretch));
+      std::vector<double> rate;
+      double last = 0.0;
+      for (int n : {100, 200, 400}) {
+        const double err = carried_profile_error(scheme, n, stretch, true);
+        if (last > 0.0) rate.push_back(std::log2(last / err));
+        last = err;
+      }
+      for (double r : rate) {
+        if (scheme == Scheme::upwind) {
+          EXPECT_GT(r, 0.5);
+          EXPECT_LT(r, 1.0);
+        } else {
+          EXPECT_GT(r, 2.8);
+          EXPECT_LT(r, 3.2);
+        }
+      }
+    }
   }
 }
 
@@ -470,6 +515,95 @@ TEST(TransportTest, LimiterKeepsAStepWithinItsBounds) {
         EXPECT_GT(step_excursion(Scheme::quickest, c, stretch, lo, hi), 1e-3 * (hi - lo));
       }
     }
+  }
+}
+
+// Largest excursion, relative to hi - lo, of the values of the branch outside [lo, hi].
+double excursion_outside(double lo, double hi) {
+  double e = 0.0;
+  for (int i = CUS(1); i <= DSEG(1); ++i)
+    for (int k = KTSURF(1); k <= KBOT(i); ++k) e = std::max({e, T2(k, i) - hi, lo - T2(k, i)});
+  return e / (hi - lo);
+}
+
+// Water enters the surface cells of a column at 6 degC and leaves at the bottom, so the flow
+// is downward through every face, far faster than the diffusion (cell Peclet number 300).
+// The surface cell is 2.2 m thick over layers of 1 m, and it and the cell below start at 6
+// over water of 3: the face below that second cell sees a plateau upstream of it on unequal
+// spacing. Every value must stay within [3, 6], whatever the implicit share of the vertical
+// advection.
+TEST(TransportTest, DownwardFlowUnderAThickSurfaceCellKeepsItsBounds) {
+  for (const SchemeCase& t : kSchemeCases) {
+    if (t.scheme == Scheme::quickest) continue;  // unlimited: not bounded
+    for (const double courant : {0.2, 0.6, 0.95}) {
+      SCOPED_TRACE(scheme_name(t.scheme) + " theta " + std::to_string(t.theta) + " Courant " +
+                   std::to_string(courant));
+      BranchGrid g;
+      g.seglen.assign(3, 200.0);
+      g.hlay.assign(12, 1.0);
+      g.zdrop.assign(3, -1.2);
+      build_branch_grid(g);
+      use_scheme(t.scheme, t.theta);
+      const int kt = KTSURF(1);
+      U.fill(0.0);
+      DXCELL.fill(0.0);
+      EDDYDIFF.fill(1e-5);
+      EDDYDIFFLIM.fill(1e-5);
+      QCELL.fill(0.0);
+      const double w = 3e-3;  // m/s
+      for (int i = USEG(1); i <= DSEG(1); ++i) {
+        const double q = w * BFACEV(kt, i) * SEGLEN(i);
+        QCELL(kt, i) = q;
+        QCELL(KBOT(i), i) = -q;
+        for (int k = 1; k <= NLAY; ++k) TOLD(k, i) = k <= kt + 1 ? 6.0 : 3.0;
+      }
+      DLT = courant * 1.0 / w;
+      close_continuity(DLT);
+      double worst = 0.0;
+      for (int s = 0; s < 400; ++s) {
+        for (int i = USEG(1); i <= DSEG(1); ++i) {
+          TSSHEAT(kt, i) = QCELL(kt, i) * 6.0;
+          TSSHEAT(KBOT(i), i) = QCELL(KBOT(i), i) * TOLD(KBOT(i), i);
+        }
+        heat_pass();
+        worst = std::max(worst, excursion_outside(3.0, 6.0));
+        next_time_level();
+      }
+      EXPECT_LE(worst, 1e-12);
+      EXPECT_GT(T2(KBOT(USEG(1)), USEG(1)), 5.9);  // the warm water reached the bottom
+    }
+  }
+}
+
+// A one-layer channel of segments alternately 600 m and 200 m long carries a bump of 2 on
+// 3.0 down the branch: the limited scheme keeps every value within [3, 5].
+TEST(TransportTest, BumpOnAlternatingSegmentLengthsKeepsItsBounds) {
+  for (const double courant : {0.1, 0.5, 0.9}) {
+    SCOPED_TRACE("Courant " + std::to_string(courant));
+    BranchGrid g;
+    for (int j = 0; j < 40; ++j) g.seglen.push_back(j % 2 == 0 ? 600.0 : 200.0);
+    g.hlay.assign(4, 1.0);
+    g.kbot.assign(40, 2);
+    build_branch_grid(g);
+    use_scheme(Scheme::ultimate, 0.55);
+    const double u = 0.5;
+    U.fill(0.0);
+    DXCELL.fill(0.0);
+    EDDYDIFF.fill(0.0);
+    EDDYDIFFLIM.fill(0.0);
+    for (int i = USEG(1); i < DSEG(1); ++i) U(KTSURF(1), i) = u;
+    for (int i = 1; i <= NSEG; ++i) TOLD(KTSURF(1), i) = 3.0;
+    for (int i = USEG(1) + 4; i <= USEG(1) + 6; ++i) TOLD(KTSURF(1), i) = 5.0;
+    DLT = courant * 200.0 / u;  // the Courant number of the short segments
+    const int steps = static_cast<int>(20.0 * 400.0 / (u * DLT));
+    double worst = 0.0;
+    for (int s = 0; s < steps; ++s) {
+      set_boundary_flows(u, 3.0);
+      heat_pass();
+      worst = std::max(worst, excursion_outside(3.0, 5.0));
+      next_time_level();
+    }
+    EXPECT_LE(worst, 1e-12);
   }
 }
 

@@ -1,15 +1,20 @@
 // Volume, heat and mass accounts of every branch, once per accepted step,
 // after the layer and segment adjustment and before the time-level shift.
 //
-// Volume: the spatial change of a branch (the sum of the volume changes of
-// its water-surface solutions) against the temporal change (the sum of the
-// volumes that crossed its boundaries, kept by the heat source terms); the
-// first branch whose two differ by more than 1000 m^3 is reported once per
-// run in the warning file. Heat: the heat in the cells (temperature times
-// volume) against the reference heat plus every heat term that crossed the
-// branch's boundaries or surface. Mass: the mass of every active constituent
-// in the cells, and its account raised by the step's kinetic and external
-// sources.
+// Volume: the spatial change of a branch against the temporal change (the
+// sum of the volumes that crossed its boundaries, kept by the heat source
+// terms); the first branch whose two differ by more than 1000 m^3 is reported
+// once per run in the warning file. The spatial change is the water held in
+// the branch's active cells less its reference volume, which the layer and
+// segment adjustment keeps as it keeps the reference heat: cells that return
+// to the grid bring their water into it, cells that leave take theirs out.
+// So the volume error is that of the water actually held, also when segments
+// come and go (the surface solutions' own volume changes see only the surface
+// cells of the segments active in the step).
+// Heat: the heat in the cells (temperature times volume) against the
+// reference heat plus every heat term that crossed the branch's boundaries or
+// surface. Mass: the mass of every active constituent in the cells, and its
+// account raised by the step's kinetic and external sources.
 #include <cmath>
 
 #include "core/edited_write.hpp"
@@ -40,10 +45,21 @@ void volume_warning(int b) {
   VBALONCE = false;
 }
 
-void volume_balance(int w) {
+// Water held in the active cells of branch b with the surface in layer kt, m^3.
+double branch_water(int b, int kt) {
+  double water = 0.0;
+  for (int i = CUS(b); i <= DSEG(b); ++i) {
+    double column = BHKT1(i);
+    for (int k = kt + 1; k <= KBOT(i); ++k) column += BH(k, i);
+    water += column * SEGLEN(i);
+  }
+  return water;
+}
+
+void volume_balance(int w, int kt) {
   for (int b = BRFIRST(w); b <= BRLAST(w); ++b) {
     if (VOLBALON(w)) {
-      VOLSBR(b) += VOLCHGBR(b);
+      VOLSBR(b) = branch_water(b, kt) - VOLREFB(b);
       VOLTBR(b) = VOLOUTB(b) + VOLINB(b) + VOLEV(b) + VOLPRB(b) + VOLTRB(b) + VOLDTB(b) +
                   VOLWDB(b) + VOLUHB(b) + VOLDHB(b);
       VOLSR(w) += VOLSBR(b);
@@ -109,7 +125,7 @@ void balances() {
   for (int w = 1; w <= NWBOD; ++w) {
     LWB = w;
     KT = KTSURF(w);
-    volume_balance(w);
+    volume_balance(w, KT);
   }
   for (int w = 1; w <= NWBOD; ++w) {
     if (!HEATBALON(w)) continue;

@@ -26,15 +26,16 @@
 //    the bottom of layer KT enters them with its limited cell, not with its
 //    negative area.
 //
-// Balance accounts: the reference heat HEATREFB and mass CMBRT of a branch
-// follow the water that enters or leaves its active cells here. Segments
-// returning to the grid bring their heat and mass in, segments leaving take
-// theirs out. A one-layer column whose only cell is given up leaves on a flat
-// branch (its heat and mass go at the merge); on a sloping branch it is
-// lowered by one layer instead and keeps its water, so nothing goes at the
-// merge, and what the lowering adds through the narrow width below its old
-// bottom comes in. Raising a lowered bottom layer back drops that cell again,
-// with its heat and mass, and its faces keep no flow.
+// Balance accounts: the reference volume VOLREFB, heat HEATREFB and mass CMBRT
+// of a branch follow the water that enters or leaves its active cells here.
+// Segments returning to the grid bring their water, heat and mass in, segments
+// leaving take theirs out. A one-layer column whose only cell is given up
+// leaves on a flat branch (its water, heat and mass go at the merge); on a
+// sloping branch it is lowered by one layer instead and keeps its water, so
+// nothing goes at the merge, and what the lowering adds through the narrow
+// width below its old bottom comes in. Raising a lowered bottom layer back
+// drops that cell again, with its water, heat and mass, and its faces keep no
+// flow.
 #include <algorithm>
 #include <string>
 
@@ -110,6 +111,27 @@ void set_surface_cell_from_level(int i, int b, int kt, bool full_width_test_on_k
   BKTSEG(i) = divide_or_keep(area, HKTSEG2(i), BKTSEG(i));
 }
 
+// Layer of column i that holds the water-surface elevation `level`: the layer
+// above the first layer top at or below it, never above layer 2.
+int layer_holding_level(int i, double level) {
+  int k = 2;
+  while (k <= NLAY && level < ELTOP(k, i)) ++k;
+  return std::max(k - 1, 2);
+}
+
+// Water-surface elevation of column i of branch b with the surface in layer kt.
+inline double surface_elevation(int i, int b, int kt) { return ELTOP(kt, i) - Z(i) * BRCOS(b); }
+
+// Whether column i of a sloping branch, lowered below its original bottom
+// layer KBOTORIG, would hold water at elevation `level` only below the bottom
+// of that layer, in the cells that the lowering added (they are only the
+// padded width wide). Such a column neither stays on the grid nor returns to
+// it: with NLAYMIN = 1 the lowering would otherwise follow the water down
+// however far it falls.
+bool dry_above_lowered_bottom(int i, double level) {
+  return KBOT(i) > KBOTORIG(i) && level < ELTOP(std::min(KBOTORIG(i) + 1, NLAY), i);
+}
+
 // Largest Z over the active segments of waterbody w.
 double lowest_surface(int w) {
   double zlow = -1000.0;
@@ -156,15 +178,21 @@ void run_kinetic_rates() {
 // ---------------------------------------------------------------- adding
 
 // Segments iu to CUS(b)-1 of branch b return to the grid, with the state of
-// the old upstream segment.
+// the old upstream segment. Their water surface, and that of the new boundary
+// segment iu-1, stands at the elevation of that of the old upstream segment:
+// on a sloping branch the tops of the layers rise upstream, and a copy of its
+// Z would set the returning water higher by the slope times the distance, to
+// drain at once and leave the grid again.
 void activate_segments(int w, int b, int iu) {
   const int s = CUS(b);
   const int kt = KT;
   write_grid_change(w, kAddSegmentsFormat, " Add segments ", iu, " through ", s - 1);
 
+  const double cosine = BRCOS(b);
+  const double level = surface_elevation(s, b, kt);
   for (int i = iu - 1; i <= s - 1; ++i) {
-    Z(i) = Z(s);
-    KTSEG(i) = KTSEG(s);
+    Z(i) = (ELTOP(kt, i) - level) / cosine;
+    KTSEG(i) = layer_holding_level(i, level);
     set_surface_cell_from_level(i, b, kt, false);
     VOLKTSEG(i) = BHKT1(i) * SEGLEN(i);
     column_layer_depths(i, w, kt);
@@ -194,6 +222,7 @@ void activate_segments(int w, int b, int iu) {
       }
       for (int g = 1; g <= NEPIM; ++g) EPICONC(k, i, g) = kNewEpiphyton;
       HEATREFB(b) += T2(ks, s) * len * area;
+      VOLREFB(b) += len * area;
     }
     for (int k = kt; k <= KBOT(i); ++k) {
       const double v = CELLBLOCK(k, i) ? 0.0 : EDDYVISC(k, s);
@@ -296,6 +325,7 @@ void drop_raised_cell(int b, int i) {
   const int kb = KBOT(i);
   const double v = BH(kb, i) * SEGLEN(i);
   HEATREFB(b) -= T2(kb, i) * v;
+  VOLREFB(b) -= v;
   for (int j = 1; j <= NACTIVE; ++j) {
     const int c = CNLIST(j);
     CMBRT(c, b) -= leaving_mass(kb, i, c, v);
@@ -352,13 +382,16 @@ void add_layer(int w) {
     if (WQON) run_kinetic_rates();
 
     // Candidate upstream segment; on a sloping branch the lowered bottom
-    // layers are raised back by one layer first.
+    // layers are raised back by one layer first, and a segment upstream of CUS
+    // that is still lowered returns only where the water of CUS, whose level
+    // it would take, reaches above its original bottom.
     int iu = USEG(b);
     const int need = NLAYMIN(b) - 1;
     if (BRSLOPE(b) == 0.0) {
       for (int i = USEG(b); i <= DSEG(b); ++i)
         if (KBOT(i) - kt < need) iu = i + 1;
     } else {
+      const double return_level = surface_elevation(CUS(b), b, kt);
       for (int i = USEG(b) - 1; i <= DSEG(b) + 1; ++i) {
         if (KBOT(i) > KBOTORIG(i)) {
           if (i >= CUS(b) && i <= DSEG(b) && KBOT(i) > kt) drop_raised_cell(b, i);
@@ -373,7 +406,8 @@ void add_layer(int w) {
           write_warning(kBottomChangeFormat, "Raising bottom layer at segment ", i,
                         " on iteration ", NIT, " at Julian day ", JDAY);
         }
-        if (KBOT(i) - kt < need) iu = i + 1;
+        const bool dry = i < CUS(b) && dry_above_lowered_bottom(i, return_level);
+        if (KBOT(i) - kt < need || dry) iu = i + 1;
       }
     }
     iu = std::min(iu, CUS(b));  // adding never removes segments
@@ -403,12 +437,14 @@ void remove_segments(int w, int b, int iu) {
   write_grid_change(w, kSubtractSegmentsFormat, " Subtract segments ", s0, " through ", iu - 1);
 
   for (int i = s0; i <= iu - 1; ++i) {
-    double heat = 0.0;
+    double heat = 0.0, water = 0.0;
     for (int k = kt; k <= KBOT(i); ++k) {
       const double v = k == kt ? VOLKTSEG(i) : VOLCELL(k, i);
       heat += T2(k, i) * v;
+      water += v;
     }
     HEATREFB(b) -= heat;
+    VOLREFB(b) -= water;
     for (int j = 1; j <= NACTIVE; ++j) {
       const int c = CNLIST(j);
       double mass = 0.0;
@@ -452,7 +488,7 @@ void remove_segments(int w, int b, int iu) {
   // The new boundary segment takes the water-surface elevation of iu.
   const int ib = iu - 1;
   const double cosine = BRCOS(b);
-  Z(ib) = (ELTOP(kt, ib) - (ELTOP(kt, iu) - Z(iu) * cosine)) / cosine;
+  Z(ib) = (ELTOP(kt, ib) - surface_elevation(iu, b, kt)) / cosine;
   ZSAVE(ib) = Z(iu);
   KTSEG(ib) = KTSEG(iu);
   set_surface_cell_from_level(ib, b, kt, true);
@@ -480,6 +516,7 @@ void merge_surface_cells(int w, int b, int kt) {
     } else if (BRSLOPE(b) == 0.0 && i >= SEGUP && i <= SEGDN) {
       // The column's only cell is given up: it leaves the grid with its water.
       HEATREFB(b) -= T2(kt - 1, i) * VOLKTSEG(i);
+      VOLREFB(b) -= VOLKTSEG(i);
       for (int j = 1; j <= NACTIVE; ++j) {
         const int c = CNLIST(j);
         CMBRT(c, b) -= leaving_mass(kt - 1, i, c, VOLKTSEG(i));
@@ -560,6 +597,7 @@ void subtract_layer(int w) {
         const bool active = i >= CUS(b) && i <= DSEG(b);
         const double added = active ? BH(kt, i) * SEGLEN(i) : 0.0;
         HEATREFB(b) += T2(kt, i) * added;
+        VOLREFB(b) += added;
         for (int j = 1; j <= NACTIVE; ++j) {
           const int c = CNLIST(j);
           CONCNEW(kt, i, c) = CONCNEW(kt - 1, i, c);
@@ -573,11 +611,14 @@ void subtract_layer(int w) {
       }
     }
 
+    // A column leaves with too few layers, and on a sloping branch also once it
+    // has been lowered and its water has fallen below its original bottom.
     int iu = USEG(b);
     const int need = NLAYMIN(b) - 1;
     for (int i = USEG(b); i <= DSEG(b); ++i) {
       ONELAYER(i) = KBOT(i) == KTSURF(w);
-      if (KBOT(i) - kt < need) iu = i + 1;
+      if (KBOT(i) - kt < need || dry_above_lowered_bottom(i, surface_elevation(i, b, kt)))
+        iu = i + 1;
     }
     iu = std::max(iu, CUS(b));  // subtracting never brings segments back
     if (iu > DSEG(b) - 1) insufficient_segments_stop();

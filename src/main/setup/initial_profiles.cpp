@@ -153,6 +153,9 @@ void fresh_run_values(int w, Unit* longitudinal) {
         for (int k = KT + 1; k <= KBOT(i); ++k) heat += TOLD(k, i) * len * BH(k, i);
         HEATREFB(b) += heat;
       }
+      double water = BHKT1OLD(i);
+      for (int k = KT + 1; k <= KBOT(i); ++k) water += BH(k, i);
+      VOLREFB(b) += water * len;
       for (int j = 1; j <= NACTIVE; ++j) {
         const int c = CNLIST(j);
         double mass = CONC(KT, i, c) * len * BHKT1OLD(i);

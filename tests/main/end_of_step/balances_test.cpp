@@ -1,7 +1,8 @@
 // The volume account of the balances on a still basin whose accounts are set
-// by hand right before the balances of a step: the one warning per run when
-// a branch's accounts differ by more than 1000 m^3, the percent volume error
-// and the volume switch.
+// by hand right before the balances of a step: the spatial change is the
+// water in the active cells less the reference volume, the one warning per
+// run when a branch's accounts differ by more than 1000 m^3, the percent
+// volume error and the volume switch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "core/format.hpp"
 #include "main/step/time_loop.hpp"
 #include "main/step/time_step.hpp"
+#include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 #include "support/test_files.hpp"
@@ -33,19 +35,19 @@ ModelInput still_basin() {
 
 // The volume accounts of branch 1 just before the balances of a step.
 struct Accounts {
-  double spatial = 0.0;  // VOLSBR before this step's change
-  double change = 0.0;   // VOLCHGBR of the step
+  double spatial = 0.0;  // water in the active cells minus the reference volume
   double inflow = 0.0;   // VOLINB (every other volume term 0)
 };
 
-// One step whose balances start from `a`.
+// One step whose balances start from `a`: the reference volume is set so far below the
+// water held that the difference is a.spatial.
 void step_with(const Accounts& a) {
   ASSERT_TRUE(time_loop_head());
   run_hydrodynamic_step();
   transport_stages();
   adjust_layers_and_segments();
-  VOLSBR(1) = a.spatial;
-  VOLCHGBR(1) = a.change;
+  VOLREFB(1) = test::branch_content(1, KTSURF(1)).volume - a.spatial;
+  VOLSBR(1) = 12345.0;  // the balances rebuild it
   VOLOUTB(1) = VOLEV(1) = VOLPRB(1) = VOLTRB(1) = VOLDTB(1) = VOLWDB(1) = VOLUHB(1) =
       VOLDHB(1) = 0.0;
   VOLINB(1) = a.inflow;
@@ -58,7 +60,7 @@ TEST(Balances, OneVolumeWarningPerRunAboveTheLimit) {
 
   // A difference of exactly 1000 m^3 is no warning; with no spatial volume
   // the percent error keeps its value.
-  step_with({0.0, 0.0, -1000.0});
+  step_with({0.0, -1000.0});
   EXPECT_DOUBLE_EQ(VOLSBR(1), 0.0);
   EXPECT_DOUBLE_EQ(VOLTBR(1), -1000.0);
   EXPECT_DOUBLE_EQ(VOLSR(1), 0.0);
@@ -69,18 +71,20 @@ TEST(Balances, OneVolumeWarningPerRunAboveTheLimit) {
 
   // Just above it: the warning, once.
   const double day = JDAY;
-  step_with({0.0, 0.0, -1000.5});
+  step_with({0.0, -1000.5});
   EXPECT_FALSE(VBALONCE);
   EXPECT_TRUE(WARNED);
   // Later differences, however large, warn no more; the percent error follows
-  // the accounts: (VOLTR - VOLSR) / VOLSR x 100 with VOLSBR = 1500 + 500.
-  step_with({1500.0, 500.0, 2100.0});
-  EXPECT_DOUBLE_EQ(VOLSBR(1), 2000.0);
-  EXPECT_DOUBLE_EQ(VOLSR(1), 2000.0);
+  // the accounts: (VOLTR - VOLSR) / VOLSR x 100 with VOLSBR = 2000 (to the
+  // roundoff of the water held, some 1e-10 m^3).
+  step_with({2000.0, 2100.0});
+  EXPECT_NEAR(VOLSBR(1), 2000.0, 1e-6);
+  EXPECT_NEAR(VOLSR(1), 2000.0, 1e-6);
   EXPECT_DOUBLE_EQ(VOLTR(1), 2100.0);
-  EXPECT_DOUBLE_EQ(VOLPCTERR(1), 5.0);
-  step_with({0.0, 0.0, 5.0e6});
-  EXPECT_DOUBLE_EQ(VOLPCTERR(1), 5.0);  // VOLSR is 0 again
+  EXPECT_NEAR(VOLPCTERR(1), 5.0, 1e-9);
+  const double percent = VOLPCTERR(1);
+  step_with({0.0, 5.0e6});
+  EXPECT_EQ(VOLPCTERR(1), percent);  // VOLSR is 0 again
 
   testing::internal::CaptureStdout();
   run.finish();
@@ -97,8 +101,8 @@ TEST(Balances, VolumeSwitchOffKeepsNoVolumeAccount) {
   m.waterbodies[0].volume_balance = test::OFF;
   ModelRun run("balances_volume_off", m);
   VOLPCTERR(1) = 3.0;
-  step_with({100.0, 50.0, 9000.0});
-  EXPECT_DOUBLE_EQ(VOLSBR(1), 100.0);  // not accumulated
+  step_with({100.0, 9000.0});
+  EXPECT_DOUBLE_EQ(VOLSBR(1), 12345.0);  // not rebuilt
   EXPECT_DOUBLE_EQ(VOLSR(1), 0.0);
   EXPECT_DOUBLE_EQ(VOLTR(1), 0.0);
   EXPECT_DOUBLE_EQ(VOLPCTERR(1), 3.0);

@@ -365,8 +365,8 @@ TEST_F(LayerAdjustmentTest, UpstreamSegmentLeavesAndReturnsWithItsAccounts) {
   EXPECT_EQ(CUS(1), 2);
   EXPECT_NEAR(branch_heat() - HEATREFB(1), heat_left2, 1e-12 * std::abs(heat_left2));
   EXPECT_NEAR(branch_mass() - CMBRT(1, 1), mass_left2, 1e-12 * std::abs(mass_left2));
-  EXPECT_DOUBLE_EQ(Z(2), Z(3));
-  EXPECT_DOUBLE_EQ(Z(1), Z(3));
+  EXPECT_NEAR(Z(2), Z(3), 1e-12);  // flat: at the level of segment 3, to its roundoff
+  EXPECT_NEAR(Z(1), Z(3), 1e-12);
   for (int k = 4; k <= 5; ++k) {
     EXPECT_EQ(T2(k, 2), T2(k, 3));
     EXPECT_EQ(TOLD(k, 2), T2(k, 3));

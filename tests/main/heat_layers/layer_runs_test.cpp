@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "main/step/time_loop.hpp"
@@ -218,6 +219,170 @@ TEST(LayerRuns, DrainingReservoirRemovesLayersAndSegments) {
   EXPECT_LT(h.ncellact, h.cells_first);
   EXPECT_GT(h.ncellact, 0);
   EXPECT_EQ(h.ncellmin, h.ncellact);
+}
+
+// The reservoir above at 107.5 m (surface layer 7, segments 5 to 11 active) at 10 degC,
+// without surface heat exchange, filled for 1.2 days by a river of 4 degC to about 110.6 m
+// (surface layer 4, every segment back), then drained through its outlet to about 106.7 m
+// (surface layer 8, three segments gone): the cold river sinks under the warm water, so the
+// vertical flow is downward and far faster than the mixing. Every temperature stays within
+// [4, 10], for either scheme and any implicit weight, and the water held equals the
+// reference volume plus what crossed the boundaries, also as segments come and go.
+TEST(LayerRuns, FillingAndDrainingKeepsTemperaturesInRangeAndTheVolumeOnItsReference) {
+  ModelInput m = reservoir(107.5);
+  m.end_day = 4.0;
+  m.branches[0].structures = {test::OutletStructure{}};
+  m.waterbodies[0].radiation_input = test::OFF;
+  BoundaryInput b = test::quiet_boundaries(m);
+  auto ramp = [](double filling, double draining) {
+    return test::series_of({0.0, 2.2, 2.3, 99999.0}, [=](int r, double) {
+      return std::vector<double>{r < 2 ? filling : draining};
+    });
+  };
+  b(BoundaryKind::inflow, 1) = ramp(6.0, 2.0);
+  b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {4.0});
+  b(BoundaryKind::outlet_flow, 1) = ramp(0.0, 8.0);
+  const double lo = 4.0, hi = 10.0;
+  const struct {
+    const char* scheme;
+    double theta;
+  } cases[] = {{"  UPWIND", 0.0}, {"  UPWIND", 0.55}, {"  UPWIND", 1.0},
+               {"ULTIMATE", 0.0}, {"ULTIMATE", 0.55}, {"ULTIMATE", 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scheme << " theta " << c.theta);
+    m.waterbodies[0].scheme = c.scheme;
+    m.waterbodies[0].implicit_weight = c.theta;
+    ModelRun run("layers_fill_drain_bounds", m, b);
+    const double reference0 = VOLREFB(1);
+    ASSERT_NEAR(reference0, stored_volume(), 1e-12 * reference0);
+    double throughput = 0.0, excursion = 0.0, volume_error = 0.0;
+    int kt_min = KTSURF(1), kt_max = KTSURF(1), cus_min = CUS(1), cus_max = CUS(1);
+    int cus_last = CUS(1);
+    bool returned = false, left = false;
+    run.after_hydrodynamics([&](const StepInfo& s) {
+      throughput += s.dlt * (std::abs(QIN(1)) + std::abs(outlet_outflow()));
+    });
+    run.after_step([&](const StepInfo&) {
+      const int kt = KTSURF(1);
+      for (int i = CUS(1); i <= DSEG(1); ++i)
+        for (int k = kt; k <= KBOT(i); ++k)
+          excursion = std::max({excursion, T2(k, i) - hi, lo - T2(k, i)});
+      volume_error = std::max(volume_error, std::abs(stored_volume() - VOLREFB(1) - VOLTBR(1)));
+      kt_min = std::min(kt_min, kt);
+      kt_max = std::max(kt_max, kt);
+      cus_min = std::min(cus_min, CUS(1));
+      cus_max = std::max(cus_max, CUS(1));
+      returned = returned || CUS(1) < cus_last;
+      left = left || CUS(1) > cus_last;
+      cus_last = CUS(1);
+    });
+    run.run_to_end();
+    // The run passes through what it is meant to: layers and segments come and go.
+    EXPECT_LE(kt_min, 4);
+    EXPECT_GE(kt_max, 8);
+    EXPECT_EQ(cus_min, 2);
+    EXPECT_GE(cus_max, 5);
+    EXPECT_TRUE(returned && left);
+    EXPECT_GT(std::abs(VOLREFB(1) - reference0), 1e4);  // the grid changes moved water
+    EXPECT_GT(throughput, 1e6);
+    EXPECT_LE(excursion, 1e-12 * (hi - lo));
+    EXPECT_LE(volume_error, 1e-6 * throughput);
+    EXPECT_NEAR(VOLSBR(1), VOLTBR(1), 1e-6 * throughput);  // the listed volume error
+    testing::internal::CaptureStdout();
+    run.finish();
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+// A reservoir on a sloping branch (slope 3e-4: its layers rise 0.3 m per 1 km segment
+// upstream) with a level water surface at 110.5 m and three shallow upstream segments
+// (bottom layers 6, 7 and 8; the others 13), 14 layers of 1 m: drained through its outlet
+// for two days, then filled again by its river.
+test::ModelCase sloped_reservoir(int nlaymin, double refill_day) {
+  test::ModelCase c;
+  ModelInput& m = c.m;
+  m = test::model_with(1, 1, 10, 14);
+  m.start_day = 1.0;
+  m.end_day = 6.0;
+  m.max_steps = {600.0};
+  test::BranchInput& br = m.branches[0];
+  br.min_layers = nlaymin;
+  br.slope = 3e-4;
+  br.segment_length = 1000.0;
+  br.structures = {test::OutletStructure{}};
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.water_surface = 110.5;
+  wb.initial_temperature = 10.0;
+  wb.radiation_input = test::OFF;
+  wb.cross_section.width_at = [](int segment, int layer) {
+    const int s = std::max(segment, 2);
+    const int kb = s == 2 ? 6 : s == 3 ? 7 : s == 4 ? 8 : 13;
+    return layer >= 2 && layer <= kb ? 20.0 : 0.0;
+  };
+  c.b = test::quiet_boundaries(m);
+  auto ramp = [=](double draining, double filling) {
+    return test::series_of({0.0, refill_day, refill_day + 0.1, 99999.0}, [=](int r, double) {
+      return std::vector<double>{r < 2 ? draining : filling};
+    });
+  };
+  c.b(BoundaryKind::inflow, 1) = ramp(0.5, 2.5);
+  c.b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {4.0});
+  c.b(BoundaryKind::outlet_flow, 1) = ramp(3.0, 0.5);
+  return c;
+}
+
+// Segments leave the sloping branch as it drains and return as it fills. A returning
+// segment, and the new boundary segment upstream of it, take the water-surface elevation
+// of the old upstream segment, not its Z on the tilted grid; segments never return while
+// the water falls nor leave while it rises. With NLAYMIN = 1 a column lowered below its
+// bottom leaves once its water has fallen below that bottom, and the run ends normally.
+TEST(LayerRuns, SlopedBranchDrainsAndFillsWithoutWaterSteps) {
+  const double refill = 3.0;
+  for (const int nlaymin : {2, 1}) {
+    SCOPED_TRACE(testing::Message() << "NLAYMIN " << nlaymin);
+    const test::ModelCase c = sloped_reservoir(nlaymin, refill);
+    ModelRun run("layers_sloped_drain_fill", c.m, c.b);
+    int cus = CUS(1), returns = 0, departures = 0, lowered_steps = 0;
+    double worst_step = 0.0, volume_error = 0.0, throughput = 0.0;
+    run.after_hydrodynamics([&](const StepInfo& s) {
+      throughput += s.dlt * (std::abs(QIN(1)) + std::abs(outlet_outflow()));
+    });
+    // The first step settles the initial grid: a level surface on the tilted layers.
+    ASSERT_TRUE(run.step());
+    cus = CUS(1);
+    run.after_step([&](const StepInfo& s) {
+      SCOPED_TRACE(testing::Message() << "day " << JDAY);
+      const int kt = KTSURF(1);
+      auto level = [&](int i) { return ELTOP(kt, i) - Z(i) * BRCOS(1); };
+      if (CUS(1) < cus) {
+        ++returns;
+        EXPECT_GT(s.day_start, refill) << "a segment returned while the water fell";
+        for (int i = CUS(1) - 1; i < cus; ++i)
+          worst_step = std::max(worst_step, std::abs(level(i) - level(cus)));
+      }
+      if (CUS(1) > cus) {
+        ++departures;
+        EXPECT_LT(s.day_start, refill) << "a segment left while the water rose";
+      }
+      cus = CUS(1);
+      for (int i = CUS(1); i <= DSEG(1); ++i)
+        if (KBOT(i) > KBOTORIG(i)) {
+          ++lowered_steps;
+          break;
+        }
+      volume_error = std::max(volume_error, std::abs(stored_volume() - VOLREFB(1) - VOLTBR(1)));
+    });
+    run.run_to_end();
+    EXPECT_GE(departures, 2);
+    EXPECT_GE(returns, 2);
+    EXPECT_LE(returns, departures + 1);
+    EXPECT_LT(worst_step, 1e-9);
+    EXPECT_EQ(lowered_steps > 0, nlaymin == 1);
+    EXPECT_LE(volume_error, 1e-6 * throughput);
+    testing::internal::CaptureStdout();
+    run.finish();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Normal termination"), std::string::npos);
+  }
 }
 
 // The grid-change lines of the snapshot listing and the bottom-change warnings are written
