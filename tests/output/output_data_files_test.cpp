@@ -43,7 +43,9 @@ using output_case::two_branch_boundaries;
 // branch 1 and out through the structure at the end of branch 2; ice
 // computed (there is none); two constituents (dissolved solids, and a
 // generic constituent printed times 2), one of them in a tributary's
-// inflow; one derived quantity selected.
+// inflow; one derived quantity selected (the program refuses derived
+// quantities until it computes them; the harness, which does not, writes
+// their rows, all zero, so that their layout is pinned).
 ModelInput small_case() {
   ModelInput m = output_case::two_branches_in_series();
   test::WaterbodyInput& wb = m.waterbodies[0];
