@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/fatal.hpp"
 #include "core/format.hpp"
@@ -38,8 +39,9 @@ constexpr double kDaySeconds = 86400.0;
 struct FluxWork {
   RecordWriter out;
   CellEditor cell;
-  std::string record;  // one unformatted record
-  Text<62> title;      // " hours" and the flux name
+  std::string record;         // one unformatted record
+  std::vector<Text<10>> row;  // the cells of one printed row
+  Text<62> title;             // " hours" and the flux name
 };
 
 FluxWork& work() {
@@ -107,9 +109,11 @@ void write_table(FluxWork& t, int w, int f) {
   t.out(u, "(/3(A,I0),A,F0.2,A/)", month, DAYOFMON, ", ", CALYEAR, "   Julian Date = ", day,
         " days ", (JDAY - static_cast<double>(day)) * 24.0, t.title);
   t.out(u, "(3X,2000I10)", column_part(SNAPSEG, 1, n, w));
+  if (t.row.size() < static_cast<std::size_t>(n)) t.row.resize(static_cast<std::size_t>(n));
   for (int k = kt; k <= SNAPKBOTMAX(w); ++k) {
+    for (int p = 1; p <= n; ++p) t.row[static_cast<std::size_t>(p - 1)] = CELLLAB1(k, p);
     t.out.items().add(k);
-    if (n > 0) t.out.items().add_range(&CELLLAB1(k, 1), static_cast<std::size_t>(n));
+    if (n > 0) t.out.items().add_range(t.row.data(), static_cast<std::size_t>(n));
     t.out.write(u, "(1X,I2,200A)");
   }
 }
@@ -124,10 +128,11 @@ void open_kinetic_flux_file() {
                 ": the records of the unformatted kinetic-flux file could need " +
                 std::to_string(bytes) + " bytes, more than a record can hold (2147483647)");
   open_unit(FLUXUNIT(w), FLUXFILE(w).trimmed(), OpenMode::write, OpenStatus::unknown);
-  if (FLUXBINARY(w)) {
-    std::string& r = work().record;
-    if (r.capacity() < static_cast<std::size_t>(bytes + 8)) r.reserve(static_cast<std::size_t>(bytes + 8));
-  }
+  FluxWork& t = work();
+  if (FLUXBINARY(w) && t.record.capacity() < static_cast<std::size_t>(bytes + 8))
+    t.record.reserve(static_cast<std::size_t>(bytes + 8));
+  if (FLUXASCII(w) && t.row.size() < static_cast<std::size_t>(SNAPNSEG(w)))
+    t.row.resize(static_cast<std::size_t>(SNAPNSEG(w)));
 }
 
 void write_kinetic_flux_output() {

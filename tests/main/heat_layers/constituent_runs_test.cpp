@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "main/heat_layers/heat_stages.hpp"
 #include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
@@ -330,6 +331,56 @@ TEST(ConstituentRuns, PulseTravelsAtTheFlowSpeedAndArrivesWhole) {
     EXPECT_NEAR((a.t_out - a.t_in) / a.residence, 1.0, 0.01);
   }
   EXPECT_LT(third.spread_out, upwind.spread_out);
+}
+
+// ---------------------------------------------------------------------------
+// The stage as a whole sets every shared loop index back, and water pumped
+// back out of a branch's first segment leaves with the concentrations of its
+// own cells (as it leaves with their temperature), not with the inflow's.
+
+TEST(ConstituentRuns, TheStageKeepsTheLoopIndicesAndPumpedBackWaterItsCells) {
+  ModelInput m = test::model_with(1, 2, 4, 8);
+  with_generics(m, 2, {2});
+  m.constituents[2].initial = 3.0;
+  m.constituents[3].initial = 4.0;
+  ModelRun run("constituents_indices_pump_back", m);
+  run.steps(1);
+  LWB = 1;
+  LBR = 2;
+  LCN = 3;
+  LSG = 7;
+  KT = KTSURF(1);
+  SEGUP = 4;
+  SEGDN = 5;
+  constituent_transport();
+  EXPECT_EQ(LWB, 1);
+  EXPECT_EQ(LBR, 2);
+  EXPECT_EQ(LCN, 3);
+  EXPECT_EQ(LSG, 7);
+  EXPECT_EQ(KT, KTSURF(1));
+  EXPECT_EQ(SEGUP, 4);
+  EXPECT_EQ(SEGDN, 5);
+
+  // Branch 1 as the source of pumped-back water: 2 m^3/s out of its first
+  // segment's cells.
+  const int b = 1, iu = CUS(1), kt = KTSURF(1), kb = KBOT(iu);
+  QINON(b) = true;
+  UPFLOWJOIN(b) = false;
+  PBACKSRC(b) = true;
+  QIN(b) = -2.0;
+  CIN(2, b) = 99.0;
+  for (int k = kt; k <= kb; ++k) {
+    QINFRAC(k, b) = 1.0 / (kb - kt + 1);
+    CONCOLD(k, iu, 2) = 1.0 + k;
+  }
+  CEXTSRC.fill(0.0);
+  LWB = 1;
+  LBR = b;
+  SEGUP = iu;
+  SEGDN = DSEG(b);
+  constituent_source_terms();
+  for (int k = kt; k <= kb; ++k)
+    EXPECT_DOUBLE_EQ(CEXTSRC(k, iu, 2), QINFRAC(k, b) * -2.0 * (1.0 + k)) << "layer " << k;
 }
 
 }  // namespace
