@@ -14,6 +14,7 @@
 #include "main/whole_runs_fixture.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
+#include "support/sample_reservoir.hpp"
 
 namespace veldra {
 namespace {
@@ -130,6 +131,138 @@ TEST(ConstituentRuns, TracerMassClosesThroughLayerAndSegmentChanges) {
   EXPECT_NEAR(CMBRS(2, 1), stored_mass(2), 1e-9 * throughput);
 }
 
+
+// ---------------------------------------------------------------------------
+// A closed basin of water at 5 g/m^3 that one source feeds or drains: the
+// mass of the tracer changes by the source's flow times the concentration
+// of its file (or, for a withdrawal, of the water), and its balance closes.
+
+enum class Source { inflow, tributary, distributed, precipitation, withdrawal };
+
+struct SourceCase {
+  const char* name;
+  Source source;
+};
+
+class SingleSource : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(SingleSource, BringsItsFlowTimesItsConcentration) {
+  const Source source = GetParam().source;
+  ModelInput m = test::model_with(1, 1, 5, 10);
+  m.start_day = 1.0;
+  m.end_day = 1.5;
+  m.max_steps = {600.0};
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.radiation_input = test::OFF;
+  wb.mass_balance = test::ON;
+  wb.precipitation = source == Source::precipitation ? test::ON : test::OFF;
+  m.branches[0].distributed_tributary = source == Source::distributed ? test::ON : test::OFF;
+  if (source == Source::tributary) m.tributaries.resize(1);
+  if (source == Source::withdrawal) m.withdrawals.resize(1);
+  with_generics(m, 1);
+  test::ConstituentInput& c = m.constituents[2];
+  c.initial = 5.0;
+  c.inflow = source == Source::inflow ? test::ON : test::OFF;
+  c.tributary = source == Source::tributary ? test::ON : test::OFF;
+  c.distributed = source == Source::distributed ? test::ON : test::OFF;
+  c.precipitation = source == Source::precipitation ? test::ON : test::OFF;
+  BoundaryInput b = test::quiet_boundaries(m);
+  const std::vector<double> days{0.0, 99999.0};
+  switch (source) {
+    case Source::inflow:
+      b(BoundaryKind::inflow, 1) = test::constant_series(days, {3.0});
+      b(BoundaryKind::inflow_concentration, 1) = test::constant_series(days, {40.0});
+      break;
+    case Source::tributary:
+      b(BoundaryKind::tributary_flow, 1) = test::constant_series(days, {3.0});
+      b(BoundaryKind::tributary_concentration, 1) = test::constant_series(days, {40.0});
+      break;
+    case Source::distributed:
+      b(BoundaryKind::distributed_flow, 1) = test::constant_series(days, {3.0});
+      b(BoundaryKind::distributed_concentration, 1) = test::constant_series(days, {40.0});
+      break;
+    case Source::precipitation:
+      b(BoundaryKind::precipitation, 1) = test::constant_series(days, {1e-5});
+      b(BoundaryKind::precipitation_concentration, 1) = test::constant_series(days, {40.0});
+      break;
+    case Source::withdrawal:
+      break;
+  }
+  if (source == Source::withdrawal) b(BoundaryKind::group_flow) = test::constant_series(days, {3.0});
+  ModelRun run(std::string("constituents_source_") + GetParam().name, m, b);
+  const double m0 = stored_mass(2);
+  double expected = 0.0, flow = 0.0;
+  run.after_hydrodynamics([&](const StepInfo& s) {
+    double q = 0.0;
+    switch (source) {
+      case Source::inflow: q = QIN(1); break;
+      case Source::tributary: q = QTR(1); break;
+      case Source::distributed: q = QDTR(1); break;
+      case Source::precipitation:
+        for (int i = CUS(1); i <= DSEG(1); ++i) q += PR(i);
+        break;
+      case Source::withdrawal: q = -QWD(1); break;
+    }
+    flow += q * s.dlt;
+    expected += q * s.dlt * (source == Source::withdrawal ? 5.0 : 40.0);
+  });
+  run.run_to_end();
+  EXPECT_GT(std::fabs(flow), 1e4);
+  EXPECT_NEAR(stored_mass(2) - m0, expected, 1e-9 * 40.0 * std::fabs(flow));
+  EXPECT_NEAR(CMBRS(2, 1), CMBRT(2, 1), 1e-9 * 40.0 * std::fabs(flow));
+  if (source == Source::withdrawal) {
+    const auto [lo, hi] = active_range(2);
+    EXPECT_NEAR(lo, 5.0, 1e-9);
+    EXPECT_NEAR(hi, 5.0, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SingleSource,
+                         ::testing::Values(SourceCase{"inflow", Source::inflow},
+                                           SourceCase{"tributary", Source::tributary},
+                                           SourceCase{"distributed", Source::distributed},
+                                           SourceCase{"precipitation", Source::precipitation},
+                                           SourceCase{"withdrawal", Source::withdrawal}),
+                         [](const ::testing::TestParamInfo<SourceCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// A side branch whose end joins the main branch through a head boundary: the
+// tracer of its inflow crosses into the main branch one step late and leaves
+// through the main branch's outlet; every branch's balance closes, and the
+// mass of the model with what is in transit at the junction follows what
+// entered and left.
+TEST(ConstituentRuns, TracerCrossesAHeadBoundaryJunction) {
+  ModelInput m = test::head_boundary_junction();
+  m.waterbodies[0].mass_balance = test::ON;
+  with_generics(m, 1, {2});
+  m.constituents[2].initial = 2.0;
+  m.constituents[2].inflow_by_branch = {test::OFF, test::ON};
+  BoundaryInput b = test::quiet_boundaries(m);
+  b(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {2.0});
+  b(BoundaryKind::inflow, 2) = test::constant_series({0.0, 99999.0}, {1.0});
+  b(BoundaryKind::inflow_concentration, 2) = test::constant_series({0.0, 99999.0}, {30.0});
+  b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {3.0});
+  ModelRun run("constituents_junction", m, b);
+  ASSERT_TRUE(DHEAD(2));
+  const double m0 = stored_mass(2);
+  double in = 0.0, out = 0.0, worst = 0.0;
+  run.after_hydrodynamics([&](const StepInfo& s) {
+    in += s.dlt * QIN(2) * 30.0;
+    for (int k = KTSURF(1); k <= KBOT(DSEG(1)); ++k)
+      out += s.dlt * QOUTLAY(k, 1) * CONCOLD(k, DSEG(1), 2);
+  });
+  run.after_step([&](const StepInfo&) {
+    for (int br : {1, 2}) worst = std::max(worst, std::fabs(CMBRS(2, br) - CMBRT(2, br)));
+  });
+  run.run_to_end();
+  double transit = 0.0;
+  for (int k = 1; k <= NLAY; ++k) transit += CQDNJOIN(k, 2, 2);
+  EXPECT_GT(in, 1e6);
+  EXPECT_GT(out, 1e5);
+  EXPECT_LE(worst, 1e-9 * (in + out));
+  EXPECT_NEAR(stored_mass(2) + transit - m0, in - out, 1e-9 * (in + out));
+}
 
 // ---------------------------------------------------------------------------
 // A closed still basin at 15 degC (no surface heat exchange): first-order
@@ -331,6 +464,40 @@ TEST(ConstituentRuns, PulseTravelsAtTheFlowSpeedAndArrivesWhole) {
     EXPECT_NEAR((a.t_out - a.t_in) / a.residence, 1.0, 0.01);
   }
   EXPECT_LT(third.spread_out, upwind.spread_out);
+}
+
+// ---------------------------------------------------------------------------
+// A tracer that starts and enters as the temperature does, in the sample
+// reservoir without surface heat exchange (inflows, a dam with two outlets,
+// two arms joining through head boundaries, layers coming and going): its
+// field is the temperature field, to the last bit, every step: each
+// constituent goes through the heat's transport with the heat's vertical
+// coefficients.
+TEST(ConstituentRuns, ATracerDrivenLikeTheTemperatureFollowsIt) {
+  test::SampleModel s = test::sample_reservoir(6.0);
+  s.model.waterbodies[0].screen.word = test::OFF;
+  s.model.waterbodies[0].radiation_input = test::OFF;
+  test::add_sample_constituents(s);
+  s.model.constituents[2].initial = s.model.waterbodies[0].initial_temperature;
+  for (int br = 1; br <= 3; ++br) {
+    test::BoundarySeries& c = s.boundaries(BoundaryKind::inflow_concentration, br);
+    const test::BoundarySeries& t = s.boundaries(BoundaryKind::inflow_temperature, br);
+    for (int r = 0; r < c.records(); ++r)
+      c.values[static_cast<std::size_t>(r)][1] = t.values[static_cast<std::size_t>(r)][0];
+  }
+  ModelRun run("constituents_like_temperature", s.model, s.boundaries);
+  long cells = 0, differing = 0;
+  run.after_step([&](const StepInfo&) {
+    for (int b = 1; b <= NBRAN; ++b)
+      for (int i = CUS(b); i <= DSEG(b); ++i)
+        for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+          ++cells;
+          if (CONCOLD(k, i, 2) != TOLD(k, i)) ++differing;
+        }
+  });
+  run.run_to_end();
+  EXPECT_GT(cells, 100000);
+  EXPECT_EQ(differing, 0);
 }
 
 // ---------------------------------------------------------------------------
