@@ -33,11 +33,15 @@ void settle(const Array<double, 3>& c, const Array<double, 3>& s, int j, double 
 void generic_constituent_kinetics(int& j) {
   const SavedLoopIndices saved;
   const double theta = GENTHETA(j), k0 = GENK0(j), k1 = GENK1(j);
+  // theta^(T - 20) as exp((T - 20) ln theta): the same power, at half the
+  // cost of the general power function in every cell (the start-up refuses a
+  // negative coefficient).
+  const double log_theta = theta > 0.0 ? std::log(theta) : 0.0;
   // A zero-order decay takes at most what the cell holds over the steps
   // until the next update; a negative rate is a source.
   const double horizon = static_cast<double>(std::max(KINFREQ, 1)) * DLT;
   settle(CGEN, SGEN, j, GENSETV(j), [&](int k, int i, double c) {
-    const double f = theta == 0.0 ? 1.0 : std::pow(theta, T2(k, i) - 20.0);
+    const double f = theta == 0.0 ? 1.0 : std::exp((T2(k, i) - 20.0) * log_theta);
     const double zero_order = k0 > 0.0 ? std::min(k0, std::max(0.0, c) / horizon) : k0;
     return -(zero_order + k1 * f * c);
   });

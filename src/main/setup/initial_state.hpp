@@ -90,9 +90,10 @@ int waterbody_holding_branch(int b);
 
 // Only when WQON is set, for the processes and groups that run: a
 // temperature curve (cards 92, 99, 103, 107, 112, 114, 123) with a fraction
-// outside (0, 1), two equal fractions or two equal temperatures, and a
-// negative settling velocity of a computed generic constituent (card 89) or
-// suspended-solids group (card 90), are fatal input reports naming the card,
+// outside (0, 1), two equal fractions or two equal temperatures, a negative
+// settling velocity of a computed generic constituent (card 89) or
+// suspended-solids group (card 90), and a negative temperature coefficient of
+// a computed generic constituent, are fatal input reports naming the card,
 // the item and the value. Values as read (before convert_rate_units).
 void check_kinetic_coefficients();
 

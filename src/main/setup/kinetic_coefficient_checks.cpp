@@ -1,7 +1,8 @@
 // Start-up checks of the kinetic coefficients that only the control file
 // protects, made for the processes and groups that run (a process that is
 // off often has a blank card): the temperature curves, and the settling
-// velocities of the generic constituents and suspended-solids groups.
+// velocities of the generic constituents and suspended-solids groups, and
+// the temperature coefficients of the generic constituents.
 #include <string>
 #include <string_view>
 
@@ -101,9 +102,14 @@ void check_settling_velocity(int card, std::string_view kind, int number, std::s
 void check_kinetic_coefficients() {
   if (!WQON) return;
   check_temperature_curves();
-  for (int j = 1; j <= NGENC; ++j)
-    if (constituent_computed(1 + j))
-      check_settling_velocity(89, "generic constituent", j, "GENSETV", GENSETV(j));
+  for (int j = 1; j <= NGENC; ++j) {
+    if (!constituent_computed(1 + j)) continue;
+    if (GENTHETA(j) < 0.0)
+      refuse_control_input(item(89, "generic constituent", j),
+                           named("GENTHETA", GENTHETA(j)) +
+                               ": a temperature coefficient cannot be negative (0: none)");
+    check_settling_velocity(89, "generic constituent", j, "GENSETV", GENSETV(j));
+  }
   for (int j = 1; j <= NSSG; ++j)
     if (constituent_computed(CIXSS1 + j - 1))
       check_settling_velocity(90, "suspended-solids group", j, "SSSETV", SSSETV(j));

@@ -1,7 +1,8 @@
 // The start-up refuses, naming card, item and value, a temperature curve of a
 // process that runs whose fractions are not strictly between 0 and 1 or
-// whose two fractions or two temperatures are equal, and a negative settling
-// velocity of a computed generic constituent or suspended-solids group; the
+// whose two fractions or two temperatures are equal, a negative settling
+// velocity of a computed generic constituent or suspended-solids group, and a
+// negative temperature coefficient of a computed generic constituent; the
 // curves of processes that do not run are not looked at.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "card 89, generic constituent 2: GENSETV = -0.5: a settling velocity cannot be "
              "negative"},
+        Case{"generic_negative_temperature_coefficient",
+             [](ModelInput& m) { m.generics[0].GENTHETA = -1.02; },
+             "card 89, generic constituent 1: GENTHETA = -1.02: a temperature coefficient "
+             "cannot be negative"},
         Case{"solids_settling_upward",
              [](ModelInput& m) {
                compute(m, &test::ConstituentIndex::CIXSS1);
