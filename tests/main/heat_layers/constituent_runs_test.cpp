@@ -78,18 +78,9 @@ void with_generics(ModelInput& m, int generics, const std::vector<int>& inflow =
 test::ModelCase filling_and_draining() {
   test::ModelCase c;
   ModelInput& m = c.m;
-  m = test::model_with(1, 1, 10, 14);
-  m.start_day = 1.0;
-  m.end_day = 5.0;
-  m.branches[0].min_layers = 2;
-  test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.water_surface = 107.5;  // surface layer 7, segments 5 to 11 active
-  wb.cross_section.width_at = [](int segment, int layer) {
-    const int s = std::max(segment, 2);
-    const int kb = s == 2 ? 5 : s == 3 ? 6 : s == 4 ? 7 : 13;
-    return layer >= 2 && layer <= kb ? 20.0 + 2.0 * (13 - layer) : 0.0;
-  };
-  wb.mass_balance = test::ON;
+  // Narrowing with depth; surface layer 7, segments 5 to 11 active.
+  m = test::shallow_headed_reservoir(5.0, [](int layer) { return 20.0 + 2.0 * (13 - layer); });
+  m.waterbodies[0].mass_balance = test::ON;
   m.branches[0].structures = {test::OutletStructure{}};
   m.max_steps = {600.0};
   with_generics(m, 2, {2, 3});
