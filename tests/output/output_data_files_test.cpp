@@ -299,12 +299,16 @@ TEST(OutputDataFiles, WritersAllocateNothingOnceRunning) {
     s->freqs = {0.0};
   m.time_series.freqs = {0.0};
   m.time_series.stations.resize(1);
+  wb.flux.word = "   ASCII";
+  wb.flux.freqs = {0.0};
+  m.fluxes[2].word = test::ON;
   ModelRun run("data_files_no_allocation", m, two_branch_boundaries(m));
   // Warm-up: the writers' buffers and formats are set up in the first step,
   // the buffer of each file's unit grows until the file is first written
   // out (its size on disk no longer 0).
   auto all_written_out = [&] {
-    for (const char* f : {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt", "tsr_1.opt"})
+    for (const char* f :
+         {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt", "tsr_1.opt", "flx_wb1.opt"})
       if (fs::file_size(run.dir() / f) == 0) return false;
     return true;
   };
