@@ -1,9 +1,13 @@
 // A whole run of the sample reservoir (support/sample_reservoir.hpp: 57 active
 // segments, 24 layers, daily inputs) over `days` simulated days, start-up
-// excluded, alone and with two culverts and a gate. Counters: simulated days
-// per second of run time, the time per active cell and step, the time per
-// step, the steps taken, and the calls of operator new made by the time loop
-// after its first simulated day (expected 0).
+// excluded: without constituents (second argument 0) or with the sample's
+// five constituents (1: dissolved solids, a tracer, a decaying tracer, the
+// water age and suspended solids), and with two culverts and a gate.
+// Counters: simulated days per second of run time, the time per active cell
+// and step of the whole step, of the heat transport pass and of one
+// constituent's transport pass (each timed in the same run), the ratio of the
+// two passes, the time per step, the steps taken, and the calls of operator
+// new made by the time loop after its first simulated day (expected 0).
 #include <benchmark/benchmark.h>
 
 #ifdef VELDRA_BENCH_HAS_TEST_SUPPORT
@@ -12,7 +16,9 @@
 #include <chrono>
 #include <vector>
 
+#include "main/heat_layers/heat_stages.hpp"
 #include "main/step/time_loop.hpp"
+#include "main/step/time_step.hpp"
 #include "state/model_state.hpp"
 #include "structures/culverts.hpp"
 #include "structures/gate_spillway.hpp"
@@ -23,6 +29,7 @@
 namespace {
 
 using namespace veldra;
+using Clock = std::chrono::steady_clock;
 
 long active_cells() {
   long n = 0;
@@ -30,6 +37,39 @@ long active_cells() {
     for (int b = BRFIRST(w); b <= BRLAST(w); ++b)
       for (int i = CUS(b); i <= DSEG(b); ++i) n += std::max(0, KBOT(i) - KTSURF(w) + 1);
   return n;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Times spent in one run, s.
+struct Times {
+  double step = 0.0, heat = 0.0, constituents = 0.0;
+};
+
+// One step as run_one_step takes it (loop head, hydrodynamics, the stages of
+// transport_stages, the layer adjustment and the end of the step), with the
+// heat transport and the constituent transport timed on their own.
+bool timed_step(Times& t) {
+  const Clock::time_point t0 = Clock::now();
+  if (!time_loop_head()) return false;
+  run_hydrodynamic_step();
+  heat_source_stages();
+  const Clock::time_point h0 = Clock::now();
+  heat_transport();
+  const Clock::time_point h1 = Clock::now();
+  if (WQON) {
+    kinetics_and_constituent_sources();
+    const Clock::time_point c0 = Clock::now();
+    transport_constituents();
+    t.constituents += seconds(c0, Clock::now());
+  }
+  adjust_layers_and_segments();
+  close_time_step();
+  t.heat += seconds(h0, h1);
+  t.step += seconds(t0, Clock::now());
+  return true;
 }
 
 // Two culverts and a gate added to the sample: a culvert between the main
@@ -73,44 +113,54 @@ test::SampleModel sample_with_structures(double days) {
   return s;
 }
 
-// Runs the sample and sets the counters; returns the mean time step, s.
-double run_sample(benchmark::State& state, const test::SampleModel& sample) {
+// Runs the sample (with its constituents when asked) and sets the counters;
+// returns the mean time step, s.
+double run_sample(benchmark::State& state, const test::SampleModel& sample,
+                  bool with_constituents) {
   const double days = static_cast<double>(state.range(0));
   test::SampleModel s = sample;
   s.model.waterbodies[0].screen.word = test::OFF;
-  double seconds = 0.0, cell_steps = 0.0, steps = 0.0;
+  if (with_constituents) test::add_sample_constituents(s);
+  Times t;
+  double cell_steps = 0.0, steps = 0.0;
   long allocations = 0;
+  int constituents = 0;
   for (auto _ : state) {
     state.PauseTiming();
     test::ModelRun run("bench_sample_reservoir", s.model, s.boundaries);
     run.run_to(STARTDAY + 1.0);  // the first day fills the caches of the run
     const long nit0 = NIT;
+    constituents = NACTIVE;
     double cells = 0.0;
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
     {
       test::AllocationCounter counter;
-      while (run_one_step()) cells += static_cast<double>(active_cells());
+      while (timed_step(t)) cells += static_cast<double>(active_cells());
       allocations += counter.count();
     }
-    const auto t1 = std::chrono::steady_clock::now();
     state.PauseTiming();
-    seconds += std::chrono::duration<double>(t1 - t0).count();
     steps += static_cast<double>(NIT - nit0);
     cell_steps += cells;
     state.ResumeTiming();
   }
   const double simulated = (days - 1.0) * static_cast<double>(state.iterations());
-  state.counters["sim_days_per_s"] = simulated / seconds;
-  state.counters["ns_per_cell_step"] = 1e9 * seconds / cell_steps;
-  state.counters["us_per_step"] = 1e6 * seconds / steps;
+  state.counters["sim_days_per_s"] = simulated / t.step;
+  state.counters["ns_per_cell_step"] = 1e9 * t.step / cell_steps;
+  state.counters["heat_pass_ns"] = 1e9 * t.heat / cell_steps;
+  if (constituents > 0) {
+    const double per = 1e9 * t.constituents / cell_steps / constituents;
+    state.counters["constituent_pass_ns"] = per;
+    state.counters["constituent_over_heat"] = per / (1e9 * t.heat / cell_steps);
+  }
+  state.counters["us_per_step"] = 1e6 * t.step / steps;
   state.counters["steps"] = steps / static_cast<double>(state.iterations());
   state.counters["allocations"] = static_cast<double>(allocations);
   return simulated * 86400.0 / steps;
 }
 
 void BM_SampleReservoirRun(benchmark::State& state) {
-  run_sample(state, test::sample_reservoir(static_cast<double>(state.range(0))));
+  run_sample(state, test::sample_reservoir(static_cast<double>(state.range(0))),
+             state.range(1) != 0);
 }
 
 // The same with two culverts and a gate; its us_per_step against that of the
@@ -119,7 +169,7 @@ void BM_SampleReservoirRun(benchmark::State& state) {
 // length, solved again and again from the state of the run on day 3.
 void BM_SampleReservoirWithStructuresRun(benchmark::State& state) {
   const double mean_step =
-      run_sample(state, sample_with_structures(static_cast<double>(state.range(0))));
+      run_sample(state, sample_with_structures(static_cast<double>(state.range(0))), false);
   constexpr int kRepeats = 2000;
   test::SampleModel s = sample_with_structures(3.0);
   s.model.waterbodies[0].screen.word = test::OFF;
@@ -144,7 +194,13 @@ void BM_SampleReservoirWithStructuresRun(benchmark::State& state) {
   state.counters["gate_flow"] = GATEFLOW(1);
 }
 
-BENCHMARK(BM_SampleReservoirRun)->Arg(31)->Arg(365)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SampleReservoirRun)
+    ->Args({31, 0})
+    ->Args({31, 1})
+    ->Args({365, 0})
+    ->Args({365, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK(BM_SampleReservoirWithStructuresRun)->Arg(31)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

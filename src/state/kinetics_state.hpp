@@ -159,6 +159,10 @@ inline Array<double, 2>& SEDMASS = SEDCELL;  // the same array as SEDCELL
 inline Array<double, 2> KINCELL1;            // NLAY x NSEG
 inline Array<double, 2> KINCELL2;            // NLAY x NSEG
 inline Array<double, 2> KINCELL3;            // NLAY x NSEG
+// Per-cell on/off factors of the kinetics, 0.0 or 1.0 (NLAY x NSEG)
+inline Array<double, 2>& OXICSW = KINCELL1;   // the same array as KINCELL1: oxic, DO >= DOANOX
+inline Array<double, 2>& ANOXSW = KINCELL2;   // the same array as KINCELL2: anoxic, DO <= DOANOX
+inline Array<double, 2>& DOPOSSW = KINCELL3;  // the same array as KINCELL3: oxygen present
 inline Array<double, 1> REAERSEG;            // NSEG
 
 // Kinetic flux selection
@@ -183,5 +187,12 @@ inline bool KINUPD = false;   // the kinetics are updated in this step
 inline bool RATEUPD = false;  // the temperature multipliers and shared rates are recomputed
 inline bool DERIVON = false;  // derived quantities are computed
 inline double ALTFAC = 0.0;   // barometric altitude factor of the current water surface
+// Shared processes of the rates whose temperature multipliers and fluxes are
+// computed: each runs when a constituent or compartment that it changes is
+// computed (set once at start-up).
+inline bool NITRIFRUN = false;    // nitrification: ammonium, nitrate or oxygen
+inline bool DENITRUN = false;     // denitrification: nitrate
+inline bool OMDECAYRUN = false;   // organic-matter decay: organic matter, phosphate, ammonium, oxygen or inorganic carbon
+inline bool SEDDECAYRUN = false;  // sediment decay and oxygen demand: the sediment compartment, phosphate, ammonium, silica, iron, oxygen or inorganic carbon
 
 }  // namespace veldra

@@ -60,4 +60,30 @@ TEST(Program, CompleteInputFilesEndNormally) {
   EXPECT_EQ(r.err, "");
 }
 
+// Constituents on: the program runs dissolved solids, a generic constituent
+// and a suspended-solids group to its normal end and writes the kinetic-flux
+// file; a computed constituent whose kinetics it does not compute is refused
+// at start-up, naming the card.
+TEST(Program, ConstituentsRunAndTheUncomputedAreRefused) {
+  veldra::test::ModelInput m;
+  m.constituents_word = veldra::test::ON;
+  m.generics.resize(1);
+  m.solids.resize(1);
+  for (int p = 1; p <= 3; ++p) m.constituents[p].active = veldra::test::ON;
+  m.waterbodies[0].flux.word = "   ASCII";
+  m.fluxes[2].word = veldra::test::ON;
+  ProgramRun r = run_program("program_constituents", m, veldra::test::quiet_boundaries(m));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(veldra::test::read_file(r.dir / "flx_wb1.opt").find("TISS settling out - sink, kg/day"),
+            std::string::npos);
+
+  m.constituents[veldra::test::layout_of(m).cix.CIXDO].active = veldra::test::ON;
+  r = run_program("program_constituents_refused", m, veldra::test::quiet_boundaries(m));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Fatal error: file \"vd_con.npt\", card 86, constituent 14: dissolved oxygen (DO): "
+            "not available in this version of the model\n");
+}
+
 }  // namespace

@@ -79,4 +79,25 @@ inline ModelInput head_boundary_junction() {
   return m;
 }
 
+// A reservoir branch of 10 segments of 1 km and 14 one-metre layers (bottom
+// 100 m), water at 107.5 m: surface layer 7, its upstream segments 2, 3 and 4
+// reaching down to layers 5, 6 and 7 only, so that they leave the grid as the
+// water falls and come back as it rises, segments 5 to 11 down to layer 13;
+// each cell of layer k as wide as width(k). From day 1.0 to end_day.
+template <class Width>
+ModelInput shallow_headed_reservoir(double end_day, Width width) {
+  ModelInput m = model_with(1, 1, 10, 14);
+  m.start_day = 1.0;
+  m.end_day = end_day;
+  m.branches[0].min_layers = 2;
+  WaterbodyInput& wb = m.waterbodies[0];
+  wb.water_surface = 107.5;
+  wb.cross_section.width_at = [width](int segment, int layer) {
+    const int s = segment < 2 ? 2 : segment;
+    const int kb = s == 2 ? 5 : s == 3 ? 6 : s == 4 ? 7 : 13;
+    return layer >= 2 && layer <= kb ? width(layer) : 0.0;
+  };
+  return m;
+}
+
 }  // namespace veldra::test

@@ -43,7 +43,9 @@ using output_case::two_branch_boundaries;
 // branch 1 and out through the structure at the end of branch 2; ice
 // computed (there is none); two constituents (dissolved solids, and a
 // generic constituent printed times 2), one of them in a tributary's
-// inflow; one derived quantity selected.
+// inflow; one derived quantity selected (the program refuses derived
+// quantities until it computes them; the harness, which does not, writes
+// their rows, all zero, so that their layout is pinned).
 ModelInput small_case() {
   ModelInput m = output_case::two_branches_in_series();
   test::WaterbodyInput& wb = m.waterbodies[0];
@@ -297,12 +299,16 @@ TEST(OutputDataFiles, WritersAllocateNothingOnceRunning) {
     s->freqs = {0.0};
   m.time_series.freqs = {0.0};
   m.time_series.stations.resize(1);
+  wb.flux.word = "   ASCII";
+  wb.flux.freqs = {0.0};
+  m.fluxes[2].word = test::ON;
   ModelRun run("data_files_no_allocation", m, two_branch_boundaries(m));
   // Warm-up: the writers' buffers and formats are set up in the first step,
   // the buffer of each file's unit grows until the file is first written
   // out (its size on disk no longer 0).
   auto all_written_out = [&] {
-    for (const char* f : {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt", "tsr_1.opt"})
+    for (const char* f :
+         {"prf_wb1.opt", "spr_wb1.opt", "vec_wb1.opt", "cnt_wb1.opt", "tsr_1.opt", "flx_wb1.opt"})
       if (fs::file_size(run.dir() / f) == 0) return false;
     return true;
   };

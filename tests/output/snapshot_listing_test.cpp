@@ -19,6 +19,7 @@
 #include "main/step/time_loop.hpp"
 #include "output/snapshot_tables.hpp"
 #include "state/model_state.hpp"
+#include "main/whole_runs_fixture.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
 #include "support/test_files.hpp"
@@ -301,17 +302,9 @@ TEST(SnapshotListing, ConstituentPagesAndTables) {
 // control records.
 
 ModelInput fill_and_drain() {
-  ModelInput m = test::model_with(1, 1, 10, 14);
-  m.start_day = 1.0;
-  m.end_day = 3.0;
-  m.branches[0].min_layers = 2;
+  // Surface layer 7, segments 5 to 11 active.
+  ModelInput m = test::shallow_headed_reservoir(3.0, [](int) { return 20.0; });
   test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.water_surface = 107.5;  // surface layer 7, segments 5 to 11 active
-  wb.cross_section.width_at = [](int segment, int layer) {
-    const int s = std::max(segment, 2);
-    const int kb = s == 2 ? 5 : s == 3 ? 6 : s == 4 ? 7 : 13;
-    return layer >= 2 && layer <= kb ? 20.0 : 0.0;
-  };
   wb.snapshot.word = test::ON;
   wb.snapshot.freqs = {0.25};
   m.branches[0].structures = {test::OutletStructure{}};

@@ -48,6 +48,20 @@ int listed_constituents(const ModelInput& m, int item,
   return n;
 }
 
+// Number of computed constituents with a block in a head-boundary
+// concentration file: every one but a water-age counter named "AGE".
+int head_concentration_blocks(const ModelInput& m) {
+  if (!is_on(m.constituents_word)) return 0;
+  int n = 0;
+  for (const auto& [position, c] : m.constituents) {
+    std::string name = c.name;
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (is_on(c.active) && name != "AGE") ++n;
+  }
+  return n;
+}
+
 int bottom_layer(const ModelInput& m, int w) {
   const CrossSection& cs = m.waterbodies.at(static_cast<std::size_t>(w - 1)).cross_section;
   return cs.bottom_layer == AUTO_INT ? m.nlay - 1 : cs.bottom_layer;
@@ -125,13 +139,21 @@ BoundaryInput quiet_boundaries(const ModelInput& m) {
         b(K::distributed_concentration, br) = constant(std::vector<double>(static_cast<std::size_t>(n), 0.0));
     }
     const int values = bottom_layer(m, w) - 1;  // layers 2 .. KBOT of the boundary segment
+    const int blocks = head_concentration_blocks(m);
+    auto concentration_blocks = [&] {
+      BoundarySeries c = constant(std::vector<double>(static_cast<std::size_t>(values * blocks), 0.0));
+      c.block_size = values;
+      return c;
+    };
     if (bi.upstream == -1) {
       b(K::up_head, br) = constant({initial_surface(m, L.useg[static_cast<std::size_t>(br - 1)] - 1)});
       b(K::up_head_temperature, br) = constant(std::vector<double>(static_cast<std::size_t>(values), t));
+      if (blocks > 0) b(K::up_head_concentration, br) = concentration_blocks();
     }
     if (bi.downstream == -1) {
       b(K::down_head, br) = constant({initial_surface(m, L.dseg[static_cast<std::size_t>(br - 1)] + 1)});
       b(K::down_head_temperature, br) = constant(std::vector<double>(static_cast<std::size_t>(values), t));
+      if (blocks > 0) b(K::down_head_concentration, br) = concentration_blocks();
     }
   }
   if (!m.gates.empty()) b(K::gate) = constant(std::vector<double>(m.gates.size(), 0.0));

@@ -42,7 +42,8 @@ void reset_model_state();
 // cloud (short-wave 0 when read), extinction 0.45, zero inflows, outflows,
 // tributary, distributed and group flows and precipitation at the initial
 // temperature and zero concentrations, head boundaries at the initial water
-// surface of their boundary segment, gates closed (0).
+// surface of their boundary segment (with zero concentration profiles of
+// the computed constituents), gates closed (0).
 BoundaryInput quiet_boundaries(const ModelInput& m);
 
 // The initial water-surface elevation of segment s as the geometry file of

@@ -229,4 +229,56 @@ SampleModel sample_reservoir(double days) {
   return s;
 }
 
+void add_sample_constituents(SampleModel& s) {
+  ModelInput& m = s.model;
+  WaterbodyInput& wb = m.waterbodies[0];
+  m.constituents_word = ON;
+  m.generics.resize(3);
+  m.generics[1].GENK1 = 0.1;
+  m.generics[1].GENTHETA = 1.047;
+  m.generics[2].GENK0 = -1.0;  // one unit a day: the age in days
+  m.solids.resize(1);
+  m.solids[0].SSSETV = 0.5;
+  const struct {
+    int position;
+    const char* name;
+    const char* title;
+    double initial;
+  } computed[] = {{1, "TDS", "Total dissolved solids, mg/l", 60.0},
+                  {2, "TRACER", "Arm tracer, mg/l", 0.0},
+                  {3, "DECAY", "Decaying tracer, mg/l", 5.0},
+                  {4, "AGE", "Water age, days", 0.0},
+                  {5, "SS1", "Suspended solids, mg/l", 2.0}};
+  for (const auto& c : computed) {
+    ConstituentInput& in = m.constituents[c.position];
+    in.name = c.name;
+    in.title = c.title;
+    in.active = ON;
+    in.output = ON;
+    in.initial = c.initial;
+    in.inflow = ON;
+  }
+  wb.mass_balance = ON;
+  wb.flux.word = "   ASCII";
+  wb.flux.freqs = {30.0};
+  for (int f : {1, 2}) m.fluxes[f].word = ON;
+
+  // Inflow concentrations, in constituent order: dissolved solids falling
+  // with the flow, the tracer only in the first arm, the decaying tracer at
+  // 5, clean water of age 0 and solids with the storms.
+  BoundaryInput& b = s.boundaries;
+  for (int br = 1; br <= 3; ++br) {
+    const BoundarySeries& q = b(BoundaryKind::inflow, br);
+    BoundarySeries c;
+    c.days = q.days;
+    for (int r = 0; r < q.records(); ++r) {
+      const double t = q.days[static_cast<std::size_t>(r)];
+      const double flow = q.values[static_cast<std::size_t>(r)][0];
+      c.values.push_back({round2(40.0 + 900.0 / (flow + 10.0)), br == 2 ? 10.0 : 0.0, 5.0, 0.0,
+                          round2(2.0 + 0.4 * storms(t))});
+    }
+    b(BoundaryKind::inflow_concentration, br) = c;
+  }
+}
+
 }  // namespace veldra::test

@@ -18,4 +18,15 @@ struct SampleModel {
 // The sample, running from day 1.0 to day 1.0 + days (year 2001).
 SampleModel sample_reservoir(double days = 365.0);
 
+// The sample with constituents: dissolved solids, a conservative tracer of
+// the first arm's inflow, a tracer of every inflow that decays at 0.1 a day
+// (temperature coefficient 1.047), the water age ("AGE") and one
+// suspended-solids group settling at 0.5 m/day that the storms bring in;
+// every one written in the outputs, the mass balance on, and the inorganic
+// settling fluxes in a formatted kinetic-flux file every 30 days.
+void add_sample_constituents(SampleModel& s);
+
+// Number of constituents add_sample_constituents computes.
+inline constexpr int kSampleConstituents = 5;
+
 }  // namespace veldra::test

@@ -1,13 +1,15 @@
 // The heat stages of an accepted step: the surface heat budget and the ice of
 // every branch, the heat carried by the boundary and structure flows, the heat
-// transport, and the volume, energy and mass balances.
+// transport, the kinetics and transport of the constituents, and the volume,
+// energy and mass balances.
 //
 // The time loop runs them, after the layer depths, as
 //   for each waterbody LWB (KT = KTSURF(LWB)):
 //     surface_radiation();
 //     for each branch LBR of it (SEGUP = CUS(LBR), SEGDN = DSEG(LBR)):
 //       surface_heat_budget(); ice_cover(); then the branch's heat source terms;
-//   then the heat transport of every branch.
+//   then the heat transport of every branch and, with constituents, their
+//   kinetics and transport (constituent_transport).
 // The per-branch stages read LWB, KT, LBR, SEGUP and SEGDN set by the loop and
 // allocate nothing.
 #pragma once
@@ -70,6 +72,37 @@ void heat_source_terms();
 // temperature from TOLD to T2 with the source TSSHEAT, leaving the implicit
 // vertical coefficients of this step for the constituent transport.
 void heat_transport();
+
+// ---- constituents (constituent_transport.cpp), only when WQON
+
+// Branch LBR of waterbody LWB (KT, SEGUP = CUS(LBR), SEGDN = DSEG(LBR) set):
+// in a kinetics-update step (KINUPD), the altitude factor ALTFAC, the
+// temperature multipliers and shared rates when RATEUPD, then the kinetics
+// entry of every active constituent in CNLIST order (LCN set to each).
+void kinetics_dispatch();
+
+// The same branch, after its kinetics: the mass carried by every flow that
+// crosses its cells from outside (tributaries, distributed tributary,
+// withdrawals, precipitation, branch inflow, outlet structures, head-boundary
+// faces and the junctions with branches of the same waterbody) into CEXTSRC
+// of every active constituent, and the face fluxes CQUPFACE and CQDNFACE.
+// Upwind concentrations are those of the start of the step (CONCOLD); water
+// that a tributary or the distributed tributary takes out leaves with CONCNEW.
+void constituent_source_terms();
+
+// Every waterbody and branch: kinetics_dispatch and constituent_source_terms,
+// then the kinetic-flux integration of every waterbody whose fluxes are
+// integrated (FLUXINTON).
+void kinetics_and_constituent_sources();
+
+// Every waterbody, branch and active constituent: the transport from CONCOLD
+// to CONCNEW with the sources CEXTSRC and CKINSRC, solved with the implicit
+// vertical coefficients of this step's heat pass.
+void transport_constituents();
+
+// kinetics_and_constituent_sources(), then transport_constituents(). Sets
+// every shared loop index back to its value at the call.
+void constituent_transport();
 
 // After the layer and segment adjustment of an accepted step: the current
 // junction segments, then per waterbody where its switch asks for it the

@@ -28,13 +28,14 @@ void set_up_model() {
   refuse_restart_input();  // the restart file would be read here
 
   // Initial state: diagnostic files, zeroing, defaults, option switches,
-  // flux names and rate units, run clock.
+  // kinetic coefficient checks, flux names and rate units, run clock.
   open_error_and_warning_files();
   zero_state_arrays();
   set_default_values();
   decode_option_switches();
   warn_of_unmatched_option_words();
   check_branch_continuations();
+  check_kinetic_coefficients();
   set_flux_names();
   convert_rate_units();
   initialise_run_clock();

@@ -124,6 +124,7 @@ std::vector<RunFile> run_outputs() {
     add(PROFON(w), 157, PROFFILE(w));
     add(SPRDON(w), 160, SPRDFILE(w));
     add(CONTON(w), 159, CONTFILE(w));
+    add(FLUXOUTON(w), 161, FLUXFILE(w));
   }
   return out;
 }
@@ -213,7 +214,7 @@ void open_output_files() {
     if (PROFON(w)) open_output(PROFUNIT(w), PROFFILE(w));
     if (SPRDON(w)) open_output(SPRDUNIT(w), SPRDFILE(w));
     if (CONTON(w)) open_output(CONTUNIT(w), CONTFILE(w));
-    // (the kinetic-flux file comes with the kinetics)
+    if (FLUXOUTON(w)) open_kinetic_flux_file();
 
     if (SNAPON(w)) write_snapshot_printer_setup();
     LWB = w;

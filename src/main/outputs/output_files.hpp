@@ -7,8 +7,8 @@
 //   1. the time-series station files, station by station, each created and
 //      headed (write_time_series_header) in turn;
 //   2. per waterbody, in order: the snapshot listing, vector, profile,
-//      spreadsheet and contour files are created (each when its switch is
-//      set), then headed: the snapshot printer set-up record, then
+//      spreadsheet, contour and kinetic-flux files are created (each when its
+//      switch is set), then headed (the kinetic-flux file has no heading): the snapshot printer set-up record, then
 //      write_profile_header, write_spreadsheet_header, write_contour_header,
 //      write_vector_header.
 // Before the first file is created, every output name is checked against the
@@ -53,6 +53,11 @@ std::string time_series_file_name(int station);
 // count_output_dates(STARTDAY, DAYEND, PROFFREQ(PROFDP(LWB), LWB)).
 int count_output_dates(double start, double end, double freq);
 
+// Creates the kinetic-flux file of waterbody LWB (no heading). An
+// unformatted file whose records could exceed 2147483647 bytes is a fatal
+// report naming card 161.
+void open_kinetic_flux_file();
+
 // ---- headings of the other writers (LWB set; the file's unit is open)
 
 void write_profile_header();
@@ -71,5 +76,9 @@ void write_vector_output();
 void write_contour_output();
 // Every station, in order.
 void write_time_series_output();
+// LWB set: the selected fluxes averaged since the last flux output (formatted
+// tables or one unformatted record), then the waterbody's sums cleared
+// (main/outputs/kinetic_flux_output.cpp describes both layouts).
+void write_kinetic_flux_output();
 
 }  // namespace veldra

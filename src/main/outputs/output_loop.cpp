@@ -80,9 +80,11 @@ void write_step_outputs() {
       LWB = w;
       write_contour_output();
     }
-    // The kinetic-flux file comes with the kinetics: its schedule moves on
-    // as it will when the file is written.
-    due(FLUXOUTON(w), FLUXNEXT(w), FLUXDP(w), FLUXDATE, FLUXFREQ, FLUXNDATE(w), w, "kinetic-flux");
+    if (due(FLUXOUTON(w), FLUXNEXT(w), FLUXDP(w), FLUXDATE, FLUXFREQ, FLUXNDATE(w), w,
+            "kinetic-flux")) {
+      LWB = w;
+      write_kinetic_flux_output();
+    }
     if (due(SCRNON(w), SCRNNEXT(w), SCRNDP(w), SCRNDATE, SCRNFREQ, SCRNNDATE(w), w,
             "console status")) {
       LWB = w;

@@ -2,6 +2,8 @@
 // lists. Every constituent-related switch is false and every list empty when
 // constituents are not computed (WQON false); the output-file switches follow
 // their words either way.
+#include <initializer_list>
+
 #include "main/setup/initial_state.hpp"
 #include "state/model_state.hpp"
 
@@ -77,6 +79,22 @@ void decode_every_run_switches() {
   PRINTIV = PRINTWORD == "      IV";
 }
 
+// The shared processes of the rates that run: each where a constituent or
+// compartment that it changes is computed.
+void decide_shared_processes() {
+  auto any = [](std::initializer_list<int> positions) {
+    for (int c : positions)
+      if (on(CONSTTAG(c))) return true;
+    return false;
+  };
+  bool sediment = false;
+  for (int w = 1; w <= NWBOD; ++w) sediment = sediment || SEDWB(w);
+  NITRIFRUN = any({CIXNH4, CIXNO3, CIXDO});
+  DENITRUN = any({CIXNO3});
+  OMDECAYRUN = any({CIXLDOM, CIXRDOM, CIXLPOM, CIXRPOM, CIXPO4, CIXNH4, CIXDO, CIXTIC});
+  SEDDECAYRUN = sediment || any({CIXPO4, CIXNH4, CIXDSI, CIXFE, CIXDO, CIXTIC});
+}
+
 // Switches evaluated only when constituents are computed.
 void decode_constituent_only_switches() {
   for (int w = 1; w <= NWBOD; ++w) {
@@ -102,6 +120,8 @@ void decode_constituent_only_switches() {
 
   for (int g = 1; g <= NALG; ++g)
     ALGPRINT(g) = on(CONSTTAG(CIXALG1 + g - 1)) && WQON && on(ALGWORD);
+
+  decide_shared_processes();
 }
 
 // Appends `value` to the list of column `item` of `list` with count `count`.

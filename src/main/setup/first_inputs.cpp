@@ -2,7 +2,6 @@
 // repeated step restores, the calendar date of the start day, the first
 // reading of every time-varying input, and the first kinetic rates.
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "boundary/boundary_series.hpp"
@@ -11,7 +10,6 @@
 #include "state/branch_loops.hpp"
 #include "main/setup/initial_setup.hpp"
 #include "output/calendar.hpp"
-#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -24,14 +22,6 @@ void copy_array(const Array<T, R>& to, const Array<T, R>& from, const char* name
     fatal_input(std::string("Fatal error: the saved copy ") + name +
                 " does not have the size of the array it copies");
   std::copy(from.begin(), from.end(), to.begin());
-}
-
-// Barometric altitude factor of the water surface at the middle segment of
-// the branch (SEGUP to SEGDN).
-double altitude_factor() {
-  const int im = (SEGUP + SEGDN) / 2;
-  const double e = ELTOP(KT, im) - Z(im) * BRCOS(LBR);
-  return altitude_pressure_factor(e);
 }
 
 }  // namespace
@@ -56,7 +46,7 @@ void read_first_inputs_and_rates() {
   for (int w = 1; w <= NWBOD; ++w) {
     for_each_branch_of(w, [] {
       SEGUP = USEG(LBR);
-      ALTFAC = altitude_factor();
+      ALTFAC = branch_altitude_factor();
       thermal_rate_factors();
       process_rates();
     });

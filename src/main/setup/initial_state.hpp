@@ -7,6 +7,7 @@
 //   set_default_values()            start values, right-adjusted names
 //   decode_option_switches()        option words to switches, branch
 //                                   boundary switches
+//   check_kinetic_coefficients()    curves and settling velocities (WQON)
 //   set_flux_names()                names of the 79 kinetic flux slots
 //   convert_rate_units()            per day to per second (only when WQON)
 //   initialise_run_clock()          clock, first step, schedules
@@ -99,6 +100,15 @@ int branch_holding_segment(int s);
 // The first waterbody (1 .. NWBOD) whose branches BRFIRST to BRLAST hold
 // branch b; 0 when none does.
 int waterbody_holding_branch(int b);
+
+// Only when WQON is set, for the processes and groups that run: a
+// temperature curve (cards 92, 99, 103, 107, 112, 114, 123) with a fraction
+// outside (0, 1), two equal fractions or two equal temperatures, a negative
+// settling velocity of a computed generic constituent (card 89) or
+// suspended-solids group (card 90), and a negative temperature coefficient of
+// a computed generic constituent, are fatal input reports naming the card,
+// the item and the value. Values as read (before convert_rate_units).
+void check_kinetic_coefficients();
 
 // Fills FLUXNAME(1 .. NFLUXK) with the names of the kinetic flux slots.
 void set_flux_names();

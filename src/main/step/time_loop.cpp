@@ -64,7 +64,7 @@ bool time_loop_head() {
   return true;
 }
 
-void transport_stages() {
+void heat_source_stages() {
   layer_depths();
   // Per waterbody and branch: the surface heat budget and the ice of the
   // branch, then its heat source terms.
@@ -79,10 +79,12 @@ void transport_stages() {
         },
         heat_source_terms);
   });
+}
+
+void transport_stages() {
+  heat_source_stages();
   heat_transport();
-  // When WQON is set, the kinetics and the constituent transport (and the
-  // derived quantities when DERIVON is also set): they come with the
-  // water-quality work and are called here, in this order.
+  if (WQON) constituent_transport();
 }
 
 void close_time_step() {

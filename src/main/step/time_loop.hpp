@@ -35,8 +35,11 @@ void run_hydrodynamic_step();
 void complete_time_step();
 
 // Layer depths, then per waterbody and branch the surface heat budget, the
-// ice and the heat source terms, then the heat transport of every branch
-// (and, with constituents, their kinetics and transport).
+// ice and the heat source terms.
+void heat_source_stages();
+
+// heat_source_stages(), the heat transport of every branch and, with
+// constituents (WQON), their kinetics and transport (constituent_transport).
 void transport_stages();
 
 // Balances, time-level shift, time advance and the outputs that are due.
