@@ -76,8 +76,10 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
   const bool deep = hs > 0.0;
 
   // Friction velocity of the parabolic and renormalization-group forms: from the bottom
-  // slope, or (without a downhill slope) from the shear stresses of the face column's
-  // interfaces below the surface as the previous step left them.
+  // slope, or (without a downhill slope) the mean square root of the kinematic shear
+  // stress, viscosity times shear (m^2/s^2), of the face column's interfaces KT ..
+  // KBFACE-1: this step's shear with the viscosity the previous step left. The row above
+  // the surface holds nothing of this column and is not counted.
   double uf = 0.0;
   if (closure == Closure::parab || closure == Closure::rng) {
     if (BRSLOPE(br) > 0.0) {
@@ -85,7 +87,7 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
     } else if (kb > kt) {
       double sum = 0.0;
       for (int k = kt + 1; k <= kb; ++k)
-        sum += std::sqrt(std::sqrt(HYDQ07(k - 1, i)) * EDDYVISC(k - 1, i) / RHOCELL(k, i));
+        sum += std::sqrt(std::sqrt(HYDQ07(k - 1, i)) * EDDYVISC(k - 1, i));
       uf = sum / (kb - kt);
     }
   }
