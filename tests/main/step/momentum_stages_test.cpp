@@ -426,6 +426,22 @@ TEST(MomentumJunctionTest, JoiningBranchBringsMomentumAndCrossFlow) {
       EXPECT_EQ(JUNCMOMX(2, i), 0.0) << "segment " << i;
     }
 
+  // The shear of the cross flow is kinematic (m^2/s^2), like the wind stress the closures
+  // add it to: the friction factor over 8 times the squared cross velocity of each cell,
+  // whatever the density of the water.
+  WBR21E(1) = 0.01;
+  for (const double rho : {1000.0, 1025.0}) {
+    RHOCELL.fill(rho);
+    pressure_and_wind_forcing();
+    for (int k = 2; k <= 5; ++k) {
+      const double h = k == KTSURF(1) ? HKTSEG(4) : HLAY(k, 1);
+      const double v = std::abs(std::sin(-PI / 3.0)) * 4.0 / (SEGLEN(4) * h);
+      EXPECT_NEAR(SURFSTRESS(k, 4), 0.01 * 0.125 * v * v, 1e-18) << "layer " << k << ", density " << rho;
+    }
+  }
+  RHOCELL.fill(1000.0);
+  WBR21E(1) = 0.0;
+
   // The segments of branch 1 up to 4 have left the grid: the junction is at CUS(1).
   CUS(1) = 5;
   DNJUNCSEG(2) = 5;
