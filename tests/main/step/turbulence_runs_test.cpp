@@ -1,10 +1,14 @@
 // Whole runs of the vertical turbulence closures: in steady flow down a flat channel the
 // parabolic and renormalization-group closures give the viscosity of a wall boundary layer,
-// 0.41 u* z (1 - z/H), with u* the shear velocity of the bed stress.
+// 0.41 u* z (1 - z/H), with u* the shear velocity of the bed stress; under a steady wind
+// over a closed basin the mixing-length closures with the wind's lateral shear (VDN and the
+// default) settle, with no face at the cap and none swinging from step to step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
@@ -81,6 +85,80 @@ TEST_P(FlatChannelClosure, MidDepthViscosityOfABoundaryLayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closures, FlatChannelClosure, ::testing::Values("   PARAB", "     RNG"),
+                         [](const auto& info) {
+                           std::string s = info.param;
+                           return s.substr(s.find_first_not_of(' '));
+                         });
+
+// A closed basin of 10 segments of 1 km, 100 m wide and 10 m deep (layers of 1 m), under a
+// steady wind of 15 m/s across its axis, no surface heat exchange. The wind drives no flow
+// along the basin: the viscosity comes from the lateral shear of the wind alone, the stress
+// over the viscosity, A = c tau / A, which has the one solution sqrt(c tau). After a day of
+// spin-up, over the next day: every viscosity stays well below the cap of 1 m^2/s, and no
+// face goes from one step to the next up (or down) by more than a factor 100 and back on
+// the step after.
+class WindBasinClosure : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindBasinClosure, SettlesWithoutTheCapOrAlternateSteps) {
+  const std::string closure = GetParam();
+  ModelInput m = test::model_with(1, 1, 10, 12);
+  auto& w = m.waterbodies[0];
+  w.bottom_elevation = kBed;
+  w.water_surface = kLevel;
+  w.cross_section.bottom_width = 100.0;
+  w.closure = closure;
+  w.max_viscosity = 1.0;
+  w.radiation_input = test::OFF;
+  w.wind_height = 10.0;
+  w.wind_fetch = test::OFF;
+  m.end_day = 3.0;
+  m.max_steps = {120.0};
+  BoundaryInput bnd = test::quiet_boundaries(m);
+  auto& met = bnd(BoundaryKind::meteorology, 1);
+  for (auto& v : met.values) {
+    v[2] = 15.0;      // wind speed, m/s
+    v[3] = 1.570796;  // direction, radians: across the basin
+  }
+  ModelRun run("wind_basin_closure_" + closure.substr(closure.find_first_not_of(' ')), m, bnd);
+  run.run_to(2.0);
+
+  const int kt = KTSURF(1), iu = CUS(1), id = DSEG(1);
+  const int nk = NLAY + 1, ni = id + 1;
+  std::vector<double> before(static_cast<std::size_t>(nk * ni)), last(before);
+  const auto at = [&](std::vector<double>& v, int k, int i) -> double& {
+    return v[static_cast<std::size_t>(k * ni + i)];
+  };
+  const auto copy = [&](std::vector<double>& v) {
+    for (int i = iu; i <= id - 1; ++i)
+      for (int k = kt; k <= KBFACE(i) - 1; ++k) at(v, k, i) = EDDYVISC(k, i);
+  };
+  copy(before);
+  run.step();
+  copy(last);
+  double highest = 0.0, lowest = 1.0;
+  int swings = 0, checked = 0;
+  run.after_step([&](const test::StepInfo&) {
+    for (int i = iu; i <= id - 1; ++i)
+      for (int k = kt; k <= KBFACE(i) - 1; ++k) {
+        const double a = at(before, k, i), b = at(last, k, i), c = EDDYVISC(k, i);
+        highest = std::max(highest, c);
+        lowest = std::min(lowest, c);
+        ++checked;
+        if ((b > 100.0 * a && b > 100.0 * c) || (b < 0.01 * a && b < 0.01 * c)) ++swings;
+        at(before, k, i) = b;
+        at(last, k, i) = c;
+      }
+  });
+  run.run_to_end();
+  ASSERT_GT(checked, 1000);
+  EXPECT_EQ(swings, 0);
+  EXPECT_LT(highest, 0.1);
+  // The wind mixes: the viscosity is well above its floor somewhere.
+  EXPECT_GT(highest, 1e-4);
+  EXPECT_GE(lowest, 1.4e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closures, WindBasinClosure, ::testing::Values("     VDN", " DEFAULT"),
                          [](const auto& info) {
                            std::string s = info.param;
                            return s.substr(s.find_first_not_of(' '));
