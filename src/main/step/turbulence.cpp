@@ -195,9 +195,15 @@ void vertical_turbulence_closure() {
   for (int i = i1; i <= i2 - 1; ++i) {
     const int kbf = KBFACE(i);
     const bool from_left = i > i1 && KBOT(i - 1) >= KBOT(i);
+    // A face column that ends above its segment's bottom has no closure value at its
+    // bottom interface KBFACE (that entry still holds an earlier step's, the initial or the
+    // convective value): the interface above it takes its own face value alone.
+    const int kavg = kbf < KBOT(i) ? kbf - 1 : kbf;
     for (int k = kt; k <= KBOT(i) - 1; ++k) {
-      if (k < kbf) {
+      if (k < kavg) {
         EDDYDIFF(k, i) = (EDDYDIFF(k, i) + EDDYDIFF(k + 1, i)) * 0.5;
+      } else if (k < kbf) {
+        // EDDYDIFF(k, i) keeps the face value.
       } else if (from_left) {
         EDDYDIFF(k, i) = EDDYDIFF(k, i - 1);
       } else {
