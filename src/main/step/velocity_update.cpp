@@ -131,16 +131,17 @@ void head_face_velocity(int i, int kt, int kb) {
                        BHFACE(k, i));
 }
 
-// Step 20: the interior faces from every momentum term.
-void interior_velocities(int lwb, int kt, int iu, int id) {
+// Step 20: the interior faces from every momentum term. The junction momentum is a force
+// per unit length like the other terms (m^3/s^2): it changes the face flow by DLT times
+// itself, whatever the thickness of the layer.
+void interior_velocities(int kt, int iu, int id) {
   const double dlt = DLT;
   for (int i = iu; i <= id - 1; ++i) {
     if (CELLBLOCK(kt, i)) {
       U(kt, i) = 0.0;
     } else {
-      double force = HYDQ08(kt, i) - HYDQ09(kt, i) - HYDQ13(kt, i) + HYDQ11(kt, i) -
-                     HYDQ10(kt, i) - HYDQ14(kt, i) + HYDQ15(kt, i);
-      if (JUNCMOMX(kt, i) != 0.0) force += JUNCMOMX(kt, i) / HKTSEG(i);
+      const double force = HYDQ08(kt, i) - HYDQ09(kt, i) - HYDQ13(kt, i) + HYDQ11(kt, i) -
+                           HYDQ10(kt, i) - HYDQ14(kt, i) + HYDQ15(kt, i) + JUNCMOMX(kt, i);
       U(kt, i) = per_area(BHRKT1OLD(i) * U(kt, i) + force * dlt, BHRKT1(i));
     }
     for (int k = kt + 1; k <= KBFACE(i); ++k) {
@@ -148,9 +149,9 @@ void interior_velocities(int lwb, int kt, int iu, int id) {
         U(k, i) = 0.0;
         continue;
       }
-      double force = HYDQ08(k, i) - HYDQ09(k, i) - HYDQ13(k, i) + HYDQ13(k - 1, i) -
-                     HYDQ10(k, i) + HYDQ11(k, i) - HYDQ14(k, i) + HYDQ15(k, i);
-      if (JUNCMOMX(k, i) != 0.0) force += JUNCMOMX(k, i) / HLAY(k, lwb);
+      const double force = HYDQ08(k, i) - HYDQ09(k, i) - HYDQ13(k, i) + HYDQ13(k - 1, i) -
+                           HYDQ10(k, i) + HYDQ11(k, i) - HYDQ14(k, i) + HYDQ15(k, i) +
+                           JUNCMOMX(k, i);
       U(k, i) += per_area(dlt * force, BHFACE(k, i));
     }
   }
@@ -274,7 +275,7 @@ void velocity_update() {
   if (UPHEADANY(lbr)) head_face_velocity(iu - 1, kt, KBOT(iu - 1));
   if (DNHEADANY(lbr)) head_face_velocity(id, kt, KBOT(id + 1));
 
-  interior_velocities(lwb, kt, iu, id);
+  interior_velocities(kt, iu, id);
   if (VISCIMPL(lwb)) implicit_viscosity(lwb, kt, iu, id);
   continuity_correction(lbr, kt, iu, id);
 
