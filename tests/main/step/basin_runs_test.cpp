@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Basins, SlopedPool,
                          ::testing::Values(RestCase{"open", false}, RestCase{"barrier", true}),
                          [](const auto& info) { return info.param.name; });
 
-// A channel of 16 segments of 500 m, 20 m wide and 8 m deep (layer 2 of 2 m holding the
-// surface, layers 3 to 9 of 1 m), closed at its upstream end, without bed friction, under a
+// A channel of 16 segments of 500 m, 20 m wide and 8 m deep (2 m of water in layer 2 of
+// 2.4 m, layers 3 to 8 of 1 m), closed at its upstream end, without bed friction, under a
 // level of 108 m +- 0.2 m imposed at its downstream end with a period of 0.125 day (the
 // channel is about a twelfth of the tidal wave length long, kL near 0.5), for 60 periods.
 // Mass is conserved in the mean: the tidal-mean level of the channel over the last ten
@@ -93,10 +93,10 @@ TEST(TidalChannel, NoMeanLevelRiseOrSurfaceOutflow) {
   constexpr double kPeriod = 0.125;  // day
   constexpr int kPeriods = 60;
   constexpr double kMean = 108.0, kAmplitude = 0.2;
-  ModelInput m = test::model_with(1, 1, 16, 10);
+  ModelInput m = test::model_with(1, 1, 16, 9);
   auto& w = m.waterbodies[0];
-  w.layer_thickness = {1.0, 2.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-  w.bottom_elevation = 99.0;  // the bed (bottom of layer 9) at 100 m
+  w.layer_thickness = {1.0, 2.4, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  w.bottom_elevation = 100.0;  // the bed, the bottom of layer 8
   w.water_surface = kMean;
   w.friction_word = "    CHEZ";
   w.friction = 0.0;  // no bed friction
@@ -119,6 +119,7 @@ TEST(TidalChannel, NoMeanLevelRiseOrSurfaceOutflow) {
   ModelRun run("tidal_channel", m, bnd);
   const int kt = KTSURF(1), face = DSEG(1);
   ASSERT_EQ(kt, 2);
+  ASSERT_NEAR(Z(DSEG(1)), 0.4, 1e-12);
   ASSERT_TRUE(DNHEADANY(1));
   // Time-weighted sums over the first and the last ten periods.
   struct Window {
