@@ -42,10 +42,14 @@ using output_case::two_branch_boundaries;
 // The two branches in series, 2 m^3/s of warmer water in at the head of
 // branch 1 and out through the structure at the end of branch 2;
 // velocities and temperatures printed. Snapshots at the first step and at
-// the first step at or after day 1.1.
+// the first step at or after day 1.1. No bed friction: the explicit
+// friction of the bottom cells would keep the steps below the hour of the
+// first step that the time block shows.
 ModelInput small_case() {
   ModelInput m = output_case::two_branches_in_series();
   test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.friction_word = "    CHEZ";
+  wb.friction = 0.0;
   wb.snapshot.word = test::ON;
   wb.snapshot.freqs = {0.1};
   // The balance errors are round-off: their lines are checked from their
