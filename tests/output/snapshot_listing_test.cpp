@@ -247,6 +247,42 @@ TEST(SnapshotListing, BlocksWrittenFromTheirLayouts) {
   for (const std::string& b : blocks) EXPECT_NE(got.find(b), std::string::npos) << b << "\nin\n" << got;
 }
 
+// The mass-balance lines of two constituents set by hand: the percent error is 100 x the
+// mass error over the spatial mass, and 0 when the spatial mass is 0 (nothing to divide by).
+TEST(SnapshotListing, MassBalancePercentOfZeroSpatialMass) {
+  ModelInput m = test::model_with(1, 1, 3, 6);
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.snapshot.word = test::ON;
+  wb.mass_balance = test::ON;
+  m.constituents_word = test::ON;
+  m.generics.resize(1);
+  m.constituents[1].active = test::ON;
+  m.constituents[2].active = test::ON;
+  ModelRun run("snapshot_mass_balance", m);
+  ASSERT_EQ(NACTIVE, 2);
+  CMBRS(CNLIST(1), 1) = 0.0;
+  CMBRT(CNLIST(1), 1) = 2.5;
+  CMBRS(CNLIST(2), 1) = 4.0;
+  CMBRT(CNLIST(2), 1) = 5.0;
+  LWB = 1;
+  const int u = SNAPUNIT(1);
+  close_unit(u);
+  open_unit(u, "wb1.opt", OpenMode::write, OpenStatus::unknown);
+  write_snapshot_file();
+  close_unit(u);
+  const std::vector<std::string> lines = lines_of(read_file(run.dir() / "wb1.opt"));
+  std::vector<std::string> percents;
+  bool mass = false;
+  for (const std::string& l : lines) {
+    if (l == " Mass Balance") mass = true;
+    if (mass && l.find("Percent error") != std::string::npos) percents.push_back(l);
+  }
+  const std::vector<std::string> expected = {
+      "       Percent error                      =  0.00000000E+00 %",
+      "       Percent error                      =  0.25000000E+02 %"};
+  EXPECT_EQ(percents, expected);
+}
+
 // With constituents: the inflow concentration page, the constituent tables
 // (values times their multiplier) after the hydrodynamic ones, and the mass
 // balance.
