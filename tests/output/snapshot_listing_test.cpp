@@ -127,6 +127,19 @@ TEST(SnapshotListing, TimeBlockOfTheFirstStep) {
   for (std::size_t j = 0; j < block.size(); ++j) EXPECT_EQ(lines[12 + j], block[j]) << "line " << 13 + j;
 }
 
+// A snapshot of waterbody w written now, into a file of its own in the run's directory,
+// from the state as the test has set it; returns the file's text.
+std::string snapshot_of_waterbody(const ModelRun& run, int w) {
+  LWB = w;
+  const int u = SNAPUNIT(w);
+  const std::string file = "wb" + std::to_string(w) + ".opt";
+  close_unit(u);
+  open_unit(u, file, OpenMode::write, OpenStatus::unknown);
+  write_snapshot_file();
+  close_unit(u);
+  return read_file(run.dir() / file);
+}
+
 // The blocks of a report whose values are set by hand, in the listing of
 // the second of two waterbodies: its own meteorology, a tributary and a
 // withdrawal without flow, the surface fluxes and balance lines whose
@@ -176,13 +189,7 @@ TEST(SnapshotListing, BlocksWrittenFromTheirLayouts) {
   ESBR(2) = 2.0;
   ETBR(2) = 1.0;
 
-  LWB = 2;
-  const int u = SNAPUNIT(2);
-  close_unit(u);
-  open_unit(u, "wb2.opt", OpenMode::write, OpenStatus::unknown);
-  write_snapshot_file();
-  close_unit(u);
-  const std::string got = read_file(run.dir() / "wb2.opt");
+  const std::string got = snapshot_of_waterbody(run, 2);
   const std::string degrees = "\xF8" "C";
   const std::vector<std::string> blocks = {
       " Meteorological Parameters\n"
@@ -264,13 +271,7 @@ TEST(SnapshotListing, MassBalancePercentOfZeroSpatialMass) {
   CMBRT(CNLIST(1), 1) = 2.5;
   CMBRS(CNLIST(2), 1) = 4.0;
   CMBRT(CNLIST(2), 1) = 5.0;
-  LWB = 1;
-  const int u = SNAPUNIT(1);
-  close_unit(u);
-  open_unit(u, "wb1.opt", OpenMode::write, OpenStatus::unknown);
-  write_snapshot_file();
-  close_unit(u);
-  const std::vector<std::string> lines = lines_of(read_file(run.dir() / "wb1.opt"));
+  const std::vector<std::string> lines = lines_of(snapshot_of_waterbody(run, 1));
   std::vector<std::string> percents;
   bool mass = false;
   for (const std::string& l : lines) {

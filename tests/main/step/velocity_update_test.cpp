@@ -22,11 +22,9 @@ using test::complete_network_geometry;
 using test::Network;
 using test::NetworkBranch;
 
-// One branch of four segments, layers of 1 m: surface layer 2, bottom layer 5 (NLAY 7 with
-// the default layers of the network, but bottom 5 here).
-void one_branch(int kbot = 5) {
-  Network n;
-  n.branches = {NetworkBranch{4, 100.0, kbot}};
+// The branch network n, its face geometry and uniform density, and the indices of its
+// first branch.
+void one_branch(const Network& n) {
   build_network(n);
   complete_network_geometry();
   test::set_uniform_density(1000.0);
@@ -35,6 +33,14 @@ void one_branch(int kbot = 5) {
   KT = KTSURF(1);
   SEGUP = CUS(1);
   SEGDN = DSEG(1);
+}
+
+// One branch of four segments, layers of 1 m: surface layer 2, bottom layer 5 (NLAY 7 with
+// the default layers of the network, but bottom 5 here).
+void one_branch(int kbot = 5) {
+  Network n;
+  n.branches = {NetworkBranch{4, 100.0, kbot}};
+  one_branch(n);
 }
 
 // Inflow layers of a transfer zone, kept inside the layers that hold water (surface layer
@@ -261,14 +267,7 @@ TEST_P(JunctionMomentum, SameDepthMeanChangeOnEveryLayering) {
   n.branches = {NetworkBranch{4, 100.0, 0}};
   n.hlay = c.hlay;
   n.z = c.z;
-  build_network(n);
-  complete_network_geometry();
-  test::set_uniform_density(1000.0);
-  LWB = 1;
-  LBR = 1;
-  KT = KTSURF(1);
-  SEGUP = CUS(1);
-  SEGDN = DSEG(1);
+  one_branch(n);
   const int kt = KTSURF(1), i = USEG(1) + 1;
   QIN(1) = 0.0;
   DLT = 20.0;
