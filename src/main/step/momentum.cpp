@@ -55,9 +55,9 @@ void shear_and_friction(int w, int kt, int i, bool manning, bool implicit_visc) 
   const double c = SEGFRIC(i);
   const double chezy = manning || c == 0.0 ? 0.0 : GRAV / (c * c);
 
-  // Surface cell: two walls plus the exposed bed under it; the whole bed when the face
-  // column ends in the surface layer.
-  // FRICPERIM keeps F P of every face cell for the time-step limiter.
+  // The friction force F P U|U| of every face cell; F P is kept in FRICPERIM for the
+  // time-step limiter. Surface cell: two walls plus the exposed bed under it; the whole bed
+  // when the face column ends in the surface layer.
   {
     const double h = momentum_face_thickness(i);
     const double b = BWFACE(KTSEG(i), i);

@@ -83,7 +83,7 @@ void fractions_by_density(int lbr, int lwb, int iu, int kt) {
   }
 }
 
-// 5.123 step 16: the branch inflow over the upstream face.
+// The branch inflow over the upstream face.
 void place_branch_inflow(int lwb, int lbr, int kt, int iu) {
   const int kb = KBOT(iu);
   if (!UPFLOWJOIN(lbr)) {

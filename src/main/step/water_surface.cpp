@@ -81,7 +81,8 @@ void leave_out_blocked_cells(int lbr) {
   if (DNHEADANY(lbr)) open_face_sums(id, false);
 }
 
-// New levels of branch LBR of waterbody LWB: 5.121 steps 1 to 15.
+// New levels of branch LBR of waterbody LWB, from the boundary levels to the pressure gradient
+// with the new levels.
 void solve_branch_surface() {
   const int lwb = LWB, lbr = LBR, kt = KT;
   const int iu = SEGUP, id = SEGDN;
