@@ -217,12 +217,16 @@ void find_inactive_positions(int w, int& first, const Array<int, 1>& inact, int&
   first = 1;
   ninact = 0;
   const int nsnap = SNAPNSEG(w);
+  int b = BRFIRST(w);
   for (int p = 1; p <= nsnap - 1; ++p) {
     const int s = SNAPSEG(p, w);
-    const int b = branch_holding_segment(w, s);
-    if (b == 0 || s >= CUS(b)) continue;
-    inact(++ninact) = p;
-    if (b == BRFIRST(w) && first == p) first = p + 1;
+    if (s < CUS(b)) {
+      inact(++ninact) = p;
+      // Only the run at the head of the list is left out: a position after a printed
+      // one keeps its column.
+      if (b == BRFIRST(w) && first == p) first = p + 1;
+    }
+    if (b < BRLAST(w) && SNAPSEG(p + 1, w) > DSEG(b)) ++b;
   }
 }
 

@@ -44,12 +44,16 @@ inline int SNAPLINES = 0;
 // none does (a boundary segment, or a segment of another waterbody).
 int branch_holding_segment(int w, int s);
 
-// The inactive list positions of waterbody w's snapshot segments: every
-// position p = 1..SNAPNSEG(w) - 1 whose segment lies upstream of the current
-// upstream segment CUS of the branch that holds it goes into inact(1..ninact)
-// in list order; `first` is one past the run of such positions of the
-// waterbody's first branch at the head of the list (1 when there is none).
-// Works whatever the order and gaps of the list.
+// The inactive list positions of waterbody w's snapshot segments. The list is
+// read downstream through the branches: the scan of positions p = 1..
+// SNAPNSEG(w) - 1 starts with the waterbody's first branch and moves to the
+// next branch once the following position lies past the branch's last segment
+// DSEG. A position whose segment lies upstream of the current upstream segment
+// CUS of the scan's branch (a segment left inactive, or the boundary segment
+// before the branch) goes into inact(1..ninact) in list order; the last
+// position never does. `first` is one past the run of such positions of the
+// first branch at the head of the list (1 when there is none): those columns
+// are left out of every table, the other inactive positions print blanks.
 void find_inactive_positions(int w, int& first, const Array<int, 1>& inact, int& ninact);
 
 // Writes the tables of waterbody LWB into SNAPUNIT(LWB). `first`, `inact`

@@ -38,7 +38,8 @@ inline Array<double, 2> TRANSCELL;               // NLAY x NSEG: net horizontal 
 inline Array<double, 2>& HFACEFLUX = TRANSCELL;  // the same array as TRANSCELL
 inline Array<double, 2> JUNCMOMX;                // NLAY x NSEG: along-channel momentum brought in by joining branches
 inline Array<double, 2> JUNCQCROSS;              // NLAY x NSEG: cross flow from joining branches
-inline Array<double, 2> SURFSTRESS;              // NLAY x NSEG: surface shear stress of the cross flow
+inline Array<double, 2> SURFSTRESS;              // NLAY x NSEG: kinematic shear stress of the cross flow, m^2/s^2
+inline Array<double, 2> FRICPERIM;               // NLAY x NSEG: friction factor times wetted perimeter of the face cell (HYDQ09 = FRICPERIM U|U| + shear), m
 inline Array<double, 2> WINDDECAY;               // NLAY x NSEG: depth decay of the wind-wave shear at the bottom of the cell
 inline Array<double, 2> CELLWORK1;               // NLAY x NSEG
 

@@ -118,10 +118,13 @@ TEST(WholeRun, CalendarKeepsUpWithStepsOfSeveralDays) {
 
 // A straight rectangular channel with one active layer: inflow at the
 // upstream end, the same flow out through an outlet structure at the
-// downstream end; the diffusion and internal-wave limits are off, so the
-// stable step of a cell is its volume over its through-flow.
+// downstream end; the diffusion and internal-wave limits are off and the bed
+// has no friction, so the stable step of a cell is its volume over its
+// through-flow.
 ModelInput through_flow_channel(double q) {
   ModelInput m = test::model_with(1, 1, 10, 4);
+  m.waterbodies[0].friction_word = "    CHEZ";
+  m.waterbodies[0].friction = 0.0;
   m.branches[0].segment_length = 800.0;
   m.waterbodies[0].layer_height = 4.0;
   m.waterbodies[0].cross_section.bottom_width = 25.0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -287,6 +288,77 @@ TEST(OutputDataFiles, StationOutsideEveryWaterbodyIsRefused) {
     EXPECT_NE(std::string(e.what()).find("card 76, station 2: TSSEG(2) = 1 lies in no waterbody"),
               std::string::npos)
         << e.what();
+  }
+}
+
+// The dates of the vector and contour files over two years (2003 and the leap year 2004)
+// with daily outputs at midnight, where the day of the month turns: the vector file's
+// month name, day and year are those of the contour file of the same output, and both are
+// the calendar date of the output's day (day 1 is 1 January of the first year).
+TEST(OutputDataFiles, VectorDatesAreTheCalendarDatesOfTheContourFile) {
+  ModelInput m = test::model_with(1, 1, 3, 6);
+  m.year = 2003;
+  m.start_day = 1.0;
+  m.end_day = 731.0;
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.radiation_input = test::OFF;
+  wb.vector.word = test::ON;
+  wb.vector.freqs = {1.0};
+  wb.contour.word = test::ON;
+  wb.contour.freqs = {1.0};
+  const fs::path dir = output_case::run_with_fixed_clocks("vector_dates", m, test::quiet_boundaries(m));
+
+  struct Date {
+    double day;
+    std::string month;
+    int dom, year;
+  };
+  auto dates_of = [](const std::string& text, bool vector) {
+    std::vector<Date> out;
+    for (const std::string& line : lines_of(text)) {
+      std::istringstream in(line);
+      Date d;
+      std::string dom;
+      if (!(in >> d.day >> d.month >> dom >> d.year)) continue;
+      if (d.month.empty() || !std::isupper(static_cast<unsigned char>(d.month[0]))) continue;
+      if (vector != (dom.back() == ',')) continue;
+      if (vector) dom.pop_back();
+      d.dom = std::stoi(dom);
+      out.push_back(d);
+    }
+    return out;
+  };
+  const std::vector<Date> vec = dates_of(read_file(dir / "vec_wb1.opt"), true);
+  const std::vector<Date> cnt = dates_of(read_file(dir / "cnt_wb1.opt"), false);
+  ASSERT_EQ(vec.size(), cnt.size());
+  ASSERT_GE(vec.size(), 729u);
+
+  const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                "July",    "August",   "September", "October", "November", "December"};
+  for (std::size_t n = 0; n < vec.size(); ++n) {
+    const Date& v = vec[n];
+    const Date& c = cnt[n];
+    EXPECT_EQ(v.month, c.month) << "output " << n;
+    EXPECT_EQ(v.dom, c.dom) << "output " << n;
+    EXPECT_EQ(v.year, c.year) << "output " << n;
+    // The calendar date of whole day d of the run, from 1 January 2003.
+    int left = static_cast<int>(std::floor(c.day + 1e-9)) - 1, year = 2003, month = 0;
+    for (;;) {
+      const int len = year % 4 == 0 ? 366 : 365;
+      if (left < len) break;
+      left -= len;
+      ++year;
+    }
+    for (;;) {
+      const int len = month == 1 ? (year % 4 == 0 ? 29 : 28)
+                                 : (month == 3 || month == 5 || month == 8 || month == 10) ? 30 : 31;
+      if (left < len) break;
+      left -= len;
+      ++month;
+    }
+    EXPECT_EQ(v.month, months[month]) << "day " << c.day;
+    EXPECT_EQ(v.dom, left + 1) << "day " << c.day << ", " << v.month;
+    EXPECT_EQ(v.year, year) << "day " << c.day;
   }
 }
 

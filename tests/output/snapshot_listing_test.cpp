@@ -43,10 +43,14 @@ using output_case::two_branch_boundaries;
 // The two branches in series, 2 m^3/s of warmer water in at the head of
 // branch 1 and out through the structure at the end of branch 2;
 // velocities and temperatures printed. Snapshots at the first step and at
-// the first step at or after day 1.1.
+// the first step at or after day 1.1. No bed friction: the explicit
+// friction of the bottom cells would keep the steps below the hour of the
+// first step that the time block shows.
 ModelInput small_case() {
   ModelInput m = output_case::two_branches_in_series();
   test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.friction_word = "    CHEZ";
+  wb.friction = 0.0;
   wb.snapshot.word = test::ON;
   wb.snapshot.freqs = {0.1};
   // The balance errors are round-off: their lines are checked from their
@@ -124,6 +128,19 @@ TEST(SnapshotListing, TimeBlockOfTheFirstStep) {
   for (std::size_t j = 0; j < block.size(); ++j) EXPECT_EQ(lines[12 + j], block[j]) << "line " << 13 + j;
 }
 
+// A snapshot of waterbody w written now, into a file of its own in the run's directory,
+// from the state as the test has set it; returns the file's text.
+std::string snapshot_of_waterbody(const ModelRun& run, int w) {
+  LWB = w;
+  const int u = SNAPUNIT(w);
+  const std::string file = "wb" + std::to_string(w) + ".opt";
+  close_unit(u);
+  open_unit(u, file, OpenMode::write, OpenStatus::unknown);
+  write_snapshot_file();
+  close_unit(u);
+  return read_file(run.dir() / file);
+}
+
 // The blocks of a report whose values are set by hand, in the listing of
 // the second of two waterbodies: its own meteorology, a tributary and a
 // withdrawal without flow, the surface fluxes and balance lines whose
@@ -173,13 +190,7 @@ TEST(SnapshotListing, BlocksWrittenFromTheirLayouts) {
   ESBR(2) = 2.0;
   ETBR(2) = 1.0;
 
-  LWB = 2;
-  const int u = SNAPUNIT(2);
-  close_unit(u);
-  open_unit(u, "wb2.opt", OpenMode::write, OpenStatus::unknown);
-  write_snapshot_file();
-  close_unit(u);
-  const std::string got = read_file(run.dir() / "wb2.opt");
+  const std::string got = snapshot_of_waterbody(run, 2);
   const std::string degrees = "\xF8" "C";
   const std::vector<std::string> blocks = {
       " Meteorological Parameters\n"
@@ -242,6 +253,36 @@ TEST(SnapshotListing, BlocksWrittenFromTheirLayouts) {
       " Geometry\n",
   };
   for (const std::string& b : blocks) EXPECT_NE(got.find(b), std::string::npos) << b << "\nin\n" << got;
+}
+
+// The mass-balance lines of two constituents set by hand: the percent error is 100 x the
+// mass error over the spatial mass, and 0 when the spatial mass is 0 (nothing to divide by).
+TEST(SnapshotListing, MassBalancePercentOfZeroSpatialMass) {
+  ModelInput m = test::model_with(1, 1, 3, 6);
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.snapshot.word = test::ON;
+  wb.mass_balance = test::ON;
+  m.constituents_word = test::ON;
+  m.generics.resize(1);
+  m.constituents[1].active = test::ON;
+  m.constituents[2].active = test::ON;
+  ModelRun run("snapshot_mass_balance", m);
+  ASSERT_EQ(NACTIVE, 2);
+  CMBRS(CNLIST(1), 1) = 0.0;
+  CMBRT(CNLIST(1), 1) = 2.5;
+  CMBRS(CNLIST(2), 1) = 4.0;
+  CMBRT(CNLIST(2), 1) = 5.0;
+  const std::vector<std::string> lines = lines_of(snapshot_of_waterbody(run, 1));
+  std::vector<std::string> percents;
+  bool mass = false;
+  for (const std::string& l : lines) {
+    if (l == " Mass Balance") mass = true;
+    if (mass && l.find("Percent error") != std::string::npos) percents.push_back(l);
+  }
+  const std::vector<std::string> expected = {
+      "       Percent error                      =  0.00000000E+00 %",
+      "       Percent error                      =  0.25000000E+02 %"};
+  EXPECT_EQ(percents, expected);
 }
 
 // With constituents: the inflow concentration page, the constituent tables

@@ -177,8 +177,10 @@ void time_advance() {
     ++NEXTIDAY;
   }
   ICESEASON = DAYCOUNT < 40 || DAYCOUNT > 300;
-  set_day_text();
+  // The day text of the vector file: the day of the month of the new day, as the contour
+  // and profile files of the same step show it.
   calendar_date();
+  set_day_text();
   if (WQON) KINUPD = KINFREQ > 0 && NIT % KINFREQ == 0;
 }
 

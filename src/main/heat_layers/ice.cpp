@@ -65,6 +65,7 @@ void detailed_ice(int w, int jb, int i, int kt, double dlt) {
   const double b = BWIDTH(KTSEG(i), i);
   const double len = SEGLEN(i);
   double grow_top = 0.0, melt_surface = 0.0, change_bottom = 0.0;
+  double latent = 0.0;  // latent heat of the ice formed in this step, given to the water
 
   if (t < 0.0 && !ICEON(i)) {
     // Supercooled open water freezes; the cooling below 0 comes back to the
@@ -72,7 +73,8 @@ void detailed_ice(int w, int jb, int i, int kt, double dlt) {
     const double v = t * RHOCELL(kt, i) * HKTSEG(i);
     change_bottom = -v * kSupercoolIce;
     if (change_bottom >= kMinIce) {
-      heat_to_water(kt, i, jb, -(v * b * kWaterHeatCapacity / (HEATCAPVOL * dlt)) * len, dlt);
+      latent = -(v * b * kWaterHeatCapacity / (HEATCAPVOL * dlt)) * len;
+      heat_to_water(kt, i, jb, latent, dlt);
     } else {
       change_bottom = 0.0;
     }
@@ -115,7 +117,12 @@ void detailed_ice(int w, int jb, int i, int kt, double dlt) {
 
   const double grown = melt_surface + h + grow_top + change_bottom;
   ICETH(i) = grown >= kMinIce ? grown : 0.0;
-  if (ICESEASON && !ICEINBR(jb) && !COLDCOL(i)) ICETH(i) = 0.0;
+  if (ICESEASON && !ICEINBR(jb) && !COLDCOL(i)) {
+    // Season rule: no ice where neither the column is cold nor the branch covered. Ice
+    // that formed in this step and is cleared takes back the latent heat it gave.
+    ICETH(i) = 0.0;
+    if (latent != 0.0) heat_to_water(kt, i, jb, -latent, dlt);
+  }
   set_ice_flags(i);
 }
 

@@ -317,7 +317,7 @@ void balances(Listing& l, int u, int w) {
               "/5X,'  Mass error                         = ',E15.8,1X,A"
               "/5X,'  Percent error                      = ',E15.8,' %')",
               CONLABEL(cn), s, CONMUNIT(cn), t, CONMUNIT(cn), t - s, CONMUNIT(cn),
-              percent(t - s, s + 1.0e-20));
+              percent(t - s, s));
       }
     }
   }

@@ -55,8 +55,9 @@ void shear_and_friction(int w, int kt, int i, bool manning, bool implicit_visc) 
   const double c = SEGFRIC(i);
   const double chezy = manning || c == 0.0 ? 0.0 : GRAV / (c * c);
 
-  // Surface cell: two walls plus the exposed bed under it; the whole bed when the face
-  // column ends in the surface layer.
+  // The friction force F P U|U| of every face cell; F P is kept in FRICPERIM for the
+  // time-step limiter. Surface cell: two walls plus the exposed bed under it; the whole bed
+  // when the face column ends in the surface layer.
   {
     const double h = momentum_face_thickness(i);
     const double b = BWFACE(KTSEG(i), i);
@@ -64,12 +65,14 @@ void shear_and_friction(int w, int kt, int i, bool manning, bool implicit_visc) 
     const double u = U(kt, i);
     const double f =
         friction_factor(manning, c, chezy, momentum_face_area(i), p, kSurfaceRadiusExp);
-    HYDQ09(kt, i) = p > 0.0 ? f * p * u * std::abs(u) : 0.0;
+    FRICPERIM(kt, i) = p > 0.0 ? f * p : 0.0;
+    HYDQ09(kt, i) = FRICPERIM(kt, i) * u * std::abs(u);
   }
   for (int k = kt + 1; k <= kb - 1; ++k) {
     const double p = 2.0 * HLAY(k, w) + std::max(0.0, BWFACE(k, i) - BWFACE(k + 1, i));
     const double f = friction_factor(manning, c, chezy, BHFACE(k, i), p, kRadiusExp);
     const double u = U(k, i);
+    FRICPERIM(k, i) = f * p;
     HYDQ09(k, i) = f * p * u * std::abs(u);
   }
   if (!one && kb > kt) {
@@ -79,6 +82,7 @@ void shear_and_friction(int w, int kt, int i, bool manning, bool implicit_visc) 
     const double p =
         kb != KBOT(i) ? hk + std::max(0.0, BWFACE(kb, i) - BWFACE(kb + 1, i)) : hk + BWFACE(kb, i);
     const double u = U(kb, i);
+    FRICPERIM(kb, i) = f * p;
     HYDQ09(kb, i) = f * p * u * std::abs(u);
   }
 
@@ -138,7 +142,10 @@ void horizontal_momentum_terms() {
 
   // Friction and shear at every face of the hydrodynamic range.
   for (int i = i1; i <= i2 - 1; ++i) {
-    for (int k = 1; k <= NLAY; ++k) HYDQ09(k, i) = 0.0;
+    for (int k = 1; k <= NLAY; ++k) {
+      HYDQ09(k, i) = 0.0;
+      FRICPERIM(k, i) = 0.0;
+    }
   }
   for (int i = i1; i <= i2 - 1; ++i) shear_and_friction(w, kt, i, manning, implicit_visc);
 

@@ -181,14 +181,15 @@ void pressure_and_wind_forcing() {
 
     junction_terms(w, br, kt, i);
 
+    // The shear of the cross flow, kinematic (m^2/s^2) like the wind stress it is added to
+    // in the closures: the friction factor times the square of the cross-flow velocity.
     const double len = SEGLEN(i);
     const double qs = JUNCQCROSS(kt, i);
     SURFSTRESS(kt, i) =
-        qs == 0.0 ? 0.0
-                  : shear_fac * RHOCELL(kt, i) * square(qs / (len * momentum_surface_thickness(i)));
+        qs == 0.0 ? 0.0 : shear_fac * square(qs / (len * momentum_surface_thickness(i)));
     for (int k = kt + 1; k <= kb; ++k) {
       const double q = JUNCQCROSS(k, i);
-      SURFSTRESS(k, i) = q == 0.0 ? 0.0 : shear_fac * RHOCELL(k, i) * square(q / (len * HLAY(k, w)));
+      SURFSTRESS(k, i) = q == 0.0 ? 0.0 : shear_fac * square(q / (len * HLAY(k, w)));
     }
   }
 }

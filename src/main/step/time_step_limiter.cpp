@@ -1,8 +1,12 @@
 // Time-step limiter: judges a computed hydrodynamic pass before any heat or constituent
 // moves. A surface cell without thickness, or a step longer than the smallest stable step
 // of any active cell, throws the pass away: the state of the start of the step is
-// restored, the step shortened and the pass computed again.
+// restored, the step shortened and the pass computed again. The stable step of a cell
+// counts its volume fluxes, diffusion and internal waves, and the explicit friction of its
+// face.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/edited_write.hpp"
 #include "core/format.hpp"
@@ -57,6 +61,29 @@ void restore_step_start() {
   if (ANYPIPE) restore_culvert_state();
 }
 
+// Explicit bed and wall friction F P U|U| of the face cell (k, i) (area a) decays the face
+// velocity at the rate 2 F P |U| / a: beyond the step a / (2 F P |U|) the velocity
+// overshoots and the flow swings from step to step, growing past twice that step. A face
+// without friction imposes no step.
+inline double friction_step(int k, int i, double a) {
+  const double rate = 2.0 * FRICPERIM(k, i) * std::fabs(U(k, i));
+  return rate > 0.0 ? a / rate : std::numeric_limits<double>::infinity();
+}
+
+// The smallest friction step of the faces of layer k that the cell (k, i) limits: its own
+// face i where the momentum stage computed friction (the interior faces, the face to an
+// imposed downstream level), and for the first segment the face to an imposed upstream
+// level.
+inline double cell_friction_step(int lbr, int k, int i) {
+  const bool surface = k == KT;
+  double step = std::numeric_limits<double>::infinity();
+  if (i < DSEG(lbr) || DNHEADANY(lbr))
+    if (k <= KBFACE(i)) step = friction_step(k, i, surface ? BHRKT1(i) : BHFACE(k, i));
+  if (i == CUS(lbr) && UPHEADANY(lbr) && k <= KBFACE(i - 1))
+    step = std::min(step, friction_step(k, i - 1, surface ? BHRKT1(i - 1) : BHFACE(k, i - 1)));
+  return step;
+}
+
 // Stable step of every active cell of branch LBR; keeps the smallest in DLTNEXT.
 void scan_branch_cells(int lwb, int lbr) {
   const int kt = KT;
@@ -91,6 +118,7 @@ void scan_branch_cells(int lwb, int lbr) {
                      std::fabs(WVEL(kt, i)) * BFACEV(kt, i) * len +
                      std::fabs(U(kt, i)) * BHRKT1(i) + std::fabs(U(kt, i - 1)) * BHRKT1(i - 1);
     DLTCELL = 1.0 / ((f * 0.5 / BHKT1(i) + TAUWAVE) / len + TAUHDIF + TAUVDIF + 1e-20);
+    DLTCELL = std::min(DLTCELL, cell_friction_step(lbr, kt, i));
     keep(DLTCELL, kt, i);
     for (int k = kt + 1; k <= KBOT(i); ++k) {
       if (diff && !impl) TAUVDIF = 2.0 * EDDYVISC(k, i) / (HLAY(k, lwb) * HLAY(k, lwb));
@@ -99,6 +127,7 @@ void scan_branch_cells(int lwb, int lbr) {
                         (std::fabs(WVEL(k, i)) * BFACEV(k, i) +
                          std::fabs(WVEL(k - 1, i)) * BFACEV(k - 1, i)) * len;
       DLTCELL = 1.0 / ((fk * 0.5 / BH(k, i) + TAUWAVE) / len + TAUHDIF + TAUVDIF + 1e-20);
+      DLTCELL = std::min(DLTCELL, cell_friction_step(lbr, k, i));
       keep(DLTCELL, k, i);
     }
   }

@@ -48,6 +48,16 @@ double mixing_length(double hm, double f) {
   return hm * (0.14 - 0.08 * g2 - 0.06 * g2 * g2);
 }
 
+// Viscosity A of the mixing-length forms with a lateral shear: A = c sqrt(S2 + (tau/A)^2),
+// the lateral shear being the stress tau over the viscosity itself. The closed form
+// A^2 = (c^2 S2 + sqrt(c^4 S2^2 + 4 c^2 tau^2)) / 2 takes this step's own viscosity; the
+// damped viscosity of the previous step in the divisor would make the two steps swing
+// between a large and a floor value.
+double lateral_shear_viscosity(double c, double shear2, double tau) {
+  const double a = c * c * shear2;
+  return std::sqrt(0.5 * (a + std::sqrt(a * a + 4.0 * c * c * tau * tau)));
+}
+
 // Closure values of face column i (faces KT .. KBFACE(i)-1).
 void close_face_column(Closure closure, int w, int br, int kt, int i) {
   const int kb = KBFACE(i);
@@ -76,8 +86,10 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
   const bool deep = hs > 0.0;
 
   // Friction velocity of the parabolic and renormalization-group forms: from the bottom
-  // slope, or (without a downhill slope) from the shear stresses of the face column's
-  // interfaces below the surface as the previous step left them.
+  // slope, or (without a downhill slope) the mean square root of the kinematic shear
+  // stress, viscosity times shear (m^2/s^2), of the face column's interfaces KT ..
+  // KBFACE-1: this step's shear with the viscosity the previous step left. The row above
+  // the surface holds nothing of this column and is not counted.
   double uf = 0.0;
   if (closure == Closure::parab || closure == Closure::rng) {
     if (BRSLOPE(br) > 0.0) {
@@ -85,7 +97,7 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
     } else if (kb > kt) {
       double sum = 0.0;
       for (int k = kt + 1; k <= kb; ++k)
-        sum += std::sqrt(std::sqrt(HYDQ07(k - 1, i)) * EDDYVISC(k - 1, i) / RHOCELL(k, i));
+        sum += std::sqrt(std::sqrt(HYDQ07(k - 1, i)) * EDDYVISC(k - 1, i));
       uf = sum / (kb - kt);
     }
   }
@@ -97,11 +109,11 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
                       (RHOCELL(k + 1, i) - RHOCELL(k, i) + RHOCELL(k + 1, i + 1) - RHOCELL(k, i + 1)) /
                       (2.0 * dz) / (shear2 * 1000.0 + 1e-20);
 
+    // Lateral stress of the wind and of junction cross flows, kinematic.
+    const double tau = WINDSTRY(i) * WINDDECAY(k, i) + SURFSTRESS(k, i);
     double a0 = 0.0;
     if (closure == Closure::largest_layer) {
-      const double wl = (WINDSTRY(i) * WINDDECAY(k, i) + SURFSTRESS(k, i)) /
-                        std::max(EDDYVISC(k, i), kViscFloor);
-      a0 = 0.4 * LAYHMAXSQ * std::sqrt(shear2 + wl * wl) + kViscFloor;
+      a0 = lateral_shear_viscosity(0.4 * LAYHMAXSQ, shear2, tau) + kViscFloor;
     } else {
       // Height of the interface above the bed of each column, and its relative height.
       double zb1, zb2;
@@ -133,9 +145,7 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
         }
         default: {  // "     VDN"
           const double l = deep ? mixing_length(hm, f) : 0.0;
-          const double wl = (WINDSTRY(i) * WINDDECAY(k, i) + SURFSTRESS(k, i)) /
-                            std::max(EDDYVISC(k, i), kViscFloor);
-          a0 = 0.4 * l * l * std::sqrt(shear2 + wl * wl) + kViscFloor;
+          a0 = lateral_shear_viscosity(0.4 * l * l, shear2, tau) + kViscFloor;
           break;
         }
       }
@@ -185,9 +195,15 @@ void vertical_turbulence_closure() {
   for (int i = i1; i <= i2 - 1; ++i) {
     const int kbf = KBFACE(i);
     const bool from_left = i > i1 && KBOT(i - 1) >= KBOT(i);
+    // A face column that ends above its segment's bottom has no closure value at its
+    // bottom interface KBFACE (that entry still holds an earlier step's, the initial or the
+    // convective value): the interface above it takes its own face value alone.
+    const int kavg = kbf < KBOT(i) ? kbf - 1 : kbf;
     for (int k = kt; k <= KBOT(i) - 1; ++k) {
-      if (k < kbf) {
+      if (k < kavg) {
         EDDYDIFF(k, i) = (EDDYDIFF(k, i) + EDDYDIFF(k + 1, i)) * 0.5;
+      } else if (k < kbf) {
+        // EDDYDIFF(k, i) keeps the face value.
       } else if (from_left) {
         EDDYDIFF(k, i) = EDDYDIFF(k, i - 1);
       } else {

@@ -83,7 +83,7 @@ void fractions_by_density(int lbr, int lwb, int iu, int kt) {
   }
 }
 
-// 5.123 step 16: the branch inflow over the upstream face.
+// The branch inflow over the upstream face.
 void place_branch_inflow(int lwb, int lbr, int kt, int iu) {
   const int kb = KBOT(iu);
   if (!UPFLOWJOIN(lbr)) {
@@ -131,16 +131,17 @@ void head_face_velocity(int i, int kt, int kb) {
                        BHFACE(k, i));
 }
 
-// Step 20: the interior faces from every momentum term.
-void interior_velocities(int lwb, int kt, int iu, int id) {
+// Step 20: the interior faces from every momentum term. The junction momentum is a force
+// per unit length like the other terms (m^3/s^2): it changes the face flow by DLT times
+// itself, whatever the thickness of the layer.
+void interior_velocities(int kt, int iu, int id) {
   const double dlt = DLT;
   for (int i = iu; i <= id - 1; ++i) {
     if (CELLBLOCK(kt, i)) {
       U(kt, i) = 0.0;
     } else {
-      double force = HYDQ08(kt, i) - HYDQ09(kt, i) - HYDQ13(kt, i) + HYDQ11(kt, i) -
-                     HYDQ10(kt, i) - HYDQ14(kt, i) + HYDQ15(kt, i);
-      if (JUNCMOMX(kt, i) != 0.0) force += JUNCMOMX(kt, i) / HKTSEG(i);
+      const double force = HYDQ08(kt, i) - HYDQ09(kt, i) - HYDQ13(kt, i) + HYDQ11(kt, i) -
+                           HYDQ10(kt, i) - HYDQ14(kt, i) + HYDQ15(kt, i) + JUNCMOMX(kt, i);
       U(kt, i) = per_area(BHRKT1OLD(i) * U(kt, i) + force * dlt, BHRKT1(i));
     }
     for (int k = kt + 1; k <= KBFACE(i); ++k) {
@@ -148,57 +149,65 @@ void interior_velocities(int lwb, int kt, int iu, int id) {
         U(k, i) = 0.0;
         continue;
       }
-      double force = HYDQ08(k, i) - HYDQ09(k, i) - HYDQ13(k, i) + HYDQ13(k - 1, i) -
-                     HYDQ10(k, i) + HYDQ11(k, i) - HYDQ14(k, i) + HYDQ15(k, i);
-      if (JUNCMOMX(k, i) != 0.0) force += JUNCMOMX(k, i) / HLAY(k, lwb);
+      const double force = HYDQ08(k, i) - HYDQ09(k, i) - HYDQ13(k, i) + HYDQ13(k - 1, i) -
+                           HYDQ10(k, i) + HYDQ11(k, i) - HYDQ14(k, i) + HYDQ15(k, i) +
+                           JUNCMOMX(k, i);
       U(k, i) += per_area(dlt * force, BHFACE(k, i));
     }
   }
 }
 
-// Step 21: implicit vertical viscosity of every face column with more than one cell.
-void implicit_viscosity(int lwb, int kt, int iu, int id) {
+// Step 21: implicit vertical viscosity of face column i (layers KT .. KBFACE(i)); a face of
+// one cell has nothing to couple.
+void implicit_viscosity_face(int lwb, int kt, int i) {
   const double dlt = DLT;
-  for (int i = iu; i <= id - 1; ++i) {
-    const int kb = KBFACE(i);
-    // A face of one cell has nothing to couple.
-    if (ONELAYER(i) || kb <= kt) continue;
-    const double bs = BHRKT1(i) / HKTFACE(i);
-    const double c = 1.0 / (DZKTSEG(i) + DZKTSEG(i + 1));
-    VTRIOFF(kt, i) = 0.0;
-    VTRIOFF2(kt, i) = -(dlt / BHRKT1(i)) * (bs + BWFACE(kt + 1, i)) * EDDYVISC(kt, i) * c;
-    VTRIDIAG(kt) = 1.0 - VTRIOFF2(kt, i);
-    VTRIRHS(kt) = U(kt, i);
-    for (int k = kt + 1; k <= kb - 1; ++k) {
-      const double r = dlt / BHFACE(k, i);
-      if (k == kt + 1)
-        VTRIOFF(k, i) = -(bs + BWFACE(kt + 1, i)) * r * EDDYVISC(kt, i) * c;
-      else
-        VTRIOFF(k, i) = -(BWFACE(k - 1, i) + BWFACE(k, i)) * r * EDDYVISC(k - 1, i) /
-                        (2.0 * HLAYAVG(k - 1, lwb));
-      VTRIOFF2(k, i) =
-          -(BWFACE(k, i) + BWFACE(k + 1, i)) * r * EDDYVISC(k, i) / (2.0 * HLAYAVG(k, lwb));
-      VTRIDIAG(k) = 1.0 - (VTRIOFF(k, i) + VTRIOFF2(k, i));
-      VTRIRHS(k) = U(k, i);
-    }
-    {
-      const double r = dlt / BHFACE(kb, i);
-      const double wsum = BWFACE(kb - 1, i) + BWFACE(kb, i);
-      VTRIOFF(kb, i) = kb - kt < 2 ? -r * wsum * EDDYVISC(kb - 1, i) * c
-                                   : -r * wsum * EDDYVISC(kb - 1, i) / (2.0 * HLAYAVG(kb - 1, lwb));
-      VTRIOFF2(kb, i) = 0.0;
-      VTRIDIAG(kb) = 1.0 - VTRIOFF(kb, i);
-      VTRIRHS(kb) = U(kb, i);
-    }
-    VTRIAUX(kt, i) = VTRIDIAG(kt);
-    VTRIWORK(kt) = VTRIRHS(kt) / VTRIAUX(kt, i);
-    for (int k = kt + 1; k <= kb; ++k) {
-      VTRIAUX(k, i) = VTRIDIAG(k) - (VTRIOFF(k, i) / VTRIAUX(k - 1, i)) * VTRIOFF2(k - 1, i);
-      VTRIWORK(k) = (VTRIRHS(k) - VTRIOFF(k, i) * VTRIWORK(k - 1)) / VTRIAUX(k, i);
-    }
-    U(kb, i) = VTRIWORK(kb);
-    for (int k = kb - 1; k >= kt; --k) U(k, i) = VTRIWORK(k) - VTRIOFF2(k, i) * U(k + 1, i) / VTRIAUX(k, i);
+  const int kb = KBFACE(i);
+  if (kb <= kt) return;
+  const double bs = BHRKT1(i) / HKTFACE(i);
+  const double c = 1.0 / (DZKTSEG(i) + DZKTSEG(i + 1));
+  VTRIOFF(kt, i) = 0.0;
+  VTRIOFF2(kt, i) = -(dlt / BHRKT1(i)) * (bs + BWFACE(kt + 1, i)) * EDDYVISC(kt, i) * c;
+  VTRIDIAG(kt) = 1.0 - VTRIOFF2(kt, i);
+  VTRIRHS(kt) = U(kt, i);
+  for (int k = kt + 1; k <= kb - 1; ++k) {
+    const double r = dlt / BHFACE(k, i);
+    if (k == kt + 1)
+      VTRIOFF(k, i) = -(bs + BWFACE(kt + 1, i)) * r * EDDYVISC(kt, i) * c;
+    else
+      VTRIOFF(k, i) = -(BWFACE(k - 1, i) + BWFACE(k, i)) * r * EDDYVISC(k - 1, i) /
+                      (2.0 * HLAYAVG(k - 1, lwb));
+    VTRIOFF2(k, i) =
+        -(BWFACE(k, i) + BWFACE(k + 1, i)) * r * EDDYVISC(k, i) / (2.0 * HLAYAVG(k, lwb));
+    VTRIDIAG(k) = 1.0 - (VTRIOFF(k, i) + VTRIOFF2(k, i));
+    VTRIRHS(k) = U(k, i);
   }
+  {
+    const double r = dlt / BHFACE(kb, i);
+    const double wsum = BWFACE(kb - 1, i) + BWFACE(kb, i);
+    VTRIOFF(kb, i) = kb - kt < 2 ? -r * wsum * EDDYVISC(kb - 1, i) * c
+                                 : -r * wsum * EDDYVISC(kb - 1, i) / (2.0 * HLAYAVG(kb - 1, lwb));
+    VTRIOFF2(kb, i) = 0.0;
+    VTRIDIAG(kb) = 1.0 - VTRIOFF(kb, i);
+    VTRIRHS(kb) = U(kb, i);
+  }
+  VTRIAUX(kt, i) = VTRIDIAG(kt);
+  VTRIWORK(kt) = VTRIRHS(kt) / VTRIAUX(kt, i);
+  for (int k = kt + 1; k <= kb; ++k) {
+    VTRIAUX(k, i) = VTRIDIAG(k) - (VTRIOFF(k, i) / VTRIAUX(k - 1, i)) * VTRIOFF2(k - 1, i);
+    VTRIWORK(k) = (VTRIRHS(k) - VTRIOFF(k, i) * VTRIWORK(k - 1)) / VTRIAUX(k, i);
+  }
+  U(kb, i) = VTRIWORK(kb);
+  for (int k = kb - 1; k >= kt; --k) U(k, i) = VTRIWORK(k) - VTRIOFF2(k, i) * U(k + 1, i) / VTRIAUX(k, i);
+}
+
+// The implicit viscosity of every face of the branch with more than one cell: the interior
+// faces and the faces to imposed levels alike, whose layers would otherwise not be coupled
+// at all (the explicit shear is left out under implicit viscosity).
+void implicit_viscosity(int lwb, int lbr, int kt, int iu, int id) {
+  if (UPHEADANY(lbr)) implicit_viscosity_face(lwb, kt, iu - 1);
+  for (int i = iu; i <= id - 1; ++i)
+    if (!ONELAYER(i)) implicit_viscosity_face(lwb, kt, i);
+  if (DNHEADANY(lbr)) implicit_viscosity_face(lwb, kt, id);
 }
 
 // Sum of the cell sources of column i.
@@ -274,8 +283,8 @@ void velocity_update() {
   if (UPHEADANY(lbr)) head_face_velocity(iu - 1, kt, KBOT(iu - 1));
   if (DNHEADANY(lbr)) head_face_velocity(id, kt, KBOT(id + 1));
 
-  interior_velocities(lwb, kt, iu, id);
-  if (VISCIMPL(lwb)) implicit_viscosity(lwb, kt, iu, id);
+  interior_velocities(kt, iu, id);
+  if (VISCIMPL(lwb)) implicit_viscosity(lwb, lbr, kt, iu, id);
   continuity_correction(lbr, kt, iu, id);
 
   // Flows through the head-boundary faces.

@@ -51,20 +51,22 @@ void search_surface_layer(int i) {
 // Face arrays of the surface equation with the blocked cells of an internal barrier left
 // out: the area-over-density sum and the explicit momentum sum of face i over its open
 // cells only. `interior` selects the interior form of the momentum sum (with advection
-// and diffusion); `kbsum` is the bottom layer of that sum.
-void open_face_sums(int i, bool interior, int kbsum) {
+// and diffusion). Both sums run over the layers of the face, KT .. KBFACE, as the momentum
+// stage builds them for every face.
+void open_face_sums(int i, bool interior) {
   const int kt = KT;
+  const int kb = KBFACE(i);
   bool blocked = false;
-  for (int k = kt; k <= std::max(KBFACE(i), kbsum); ++k) blocked = blocked || CELLBLOCK(k, i);
+  for (int k = kt; k <= kb; ++k) blocked = blocked || CELLBLOCK(k, i);
   if (!blocked) return;
   double arearho = 0.0;
   if (!CELLBLOCK(kt, i))
     arearho += BHKT1OLD(i) / RHOCELL(kt, i) + BHKT1OLD(i + 1) / RHOCELL(kt, i + 1);
-  for (int k = kt + 1; k <= KBFACE(i); ++k)
+  for (int k = kt + 1; k <= kb; ++k)
     if (!CELLBLOCK(k, i)) arearho += BH(k, i) / RHOCELL(k, i) + BH(k, i + 1) / RHOCELL(k, i + 1);
   AREARHOF(i) = arearho;
   double force = 0.0;
-  for (int k = kt; k <= kbsum; ++k) {
+  for (int k = kt; k <= kb; ++k) {
     if (CELLBLOCK(k, i)) continue;
     force += HYDQ08(k, i) - HYDQ09(k, i) - HYDQ12(k, i) + HYDQ15(k, i);
     if (interior) force += HYDQ11(k, i) - HYDQ10(k, i);
@@ -74,12 +76,13 @@ void open_face_sums(int i, bool interior, int kbsum) {
 
 void leave_out_blocked_cells(int lbr) {
   const int iu = SEGUP, id = SEGDN;
-  for (int i = iu; i <= id - 1; ++i) open_face_sums(i, true, KBOT(i));
-  if (UPHEADANY(lbr)) open_face_sums(iu - 1, false, KBOT(iu));
-  if (DNHEADANY(lbr)) open_face_sums(id, false, KBOT(id));
+  for (int i = iu; i <= id - 1; ++i) open_face_sums(i, true);
+  if (UPHEADANY(lbr)) open_face_sums(iu - 1, false);
+  if (DNHEADANY(lbr)) open_face_sums(id, false);
 }
 
-// New levels of branch LBR of waterbody LWB: 5.121 steps 1 to 15.
+// New levels of branch LBR of waterbody LWB, from the boundary levels to the pressure gradient
+// with the new levels.
 void solve_branch_surface() {
   const int lwb = LWB, lbr = LBR, kt = KT;
   const int iu = SEGUP, id = SEGDN;

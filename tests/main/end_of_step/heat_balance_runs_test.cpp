@@ -313,7 +313,7 @@ TEST(HeatBalanceRuns, FillingAndDrainingReservoirClosesItsAccounts) {
     const char* name;
     double slope, refill_day, end_day;
     int layers_removed, segments_removed;
-  } cases[] = {{"flat", 0.0, 99999.0, 4.6, 3, 2}, {"sloped", 0.0001, 3.05, 3.8, 1, 0}};
+  } cases[] = {{"flat", 0.0, 99999.0, 4.6, 3, 2}, {"sloped", 0.0001, 3.15, 3.8, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Reservoir r = filling_and_draining(c.slope, c.refill_day, c.end_day);

@@ -122,7 +122,7 @@ TEST_F(TimeAdvanceTest, DayCounterCountsEveryWholeDayOfALongStep) {
   EXPECT_EQ(NEXTIDAY, 14);
   EXPECT_EQ(MONTHNUM, 1);
   EXPECT_EQ(DAYOFMON, 13);
-  EXPECT_TRUE(DAYTEXT == "  7");  // the day of the month of the step before
+  EXPECT_TRUE(DAYTEXT == " 13");  // the day of the month of the new day
   EXPECT_TRUE(ICESEASON);         // day 13 < 40
 
   // Across the end of the year: 360.5 + 10 days is 5 January 2002.

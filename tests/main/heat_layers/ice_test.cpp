@@ -87,6 +87,40 @@ TEST(Ice, SupercooledWaterFreezesFromFiveMillimetres) {
   EXPECT_NEAR(HEATICEB(1), heat, 1e-12 * heat);
 }
 
+// In the ice season, a column warmer than WBR19H under a branch without ice cover: the
+// season rule clears the ice that supercooled surface water forms in the step, and the
+// water keeps the heat it has in the same step with no ice formation at all (nothing
+// given, nothing taken); colder columns keep their ice and its latent heat.
+TEST(Ice, SeasonRuleClearsJustFormedIceWithItsLatentHeat) {
+  ModelInput m = ice_model(true);
+  m.start_day = 10.0;  // in the ice season
+  m.end_day = 11.0;
+  m.waterbodies[0].ice_temperature_limit = 0.5;  // WBR19H
+  m.waterbodies[0].ice_thickness_limit = 5.0;    // WBR19G: no branch is covered
+  ModelRun run("ice_season_rule_latent_heat", m);
+  prepare_branch();
+  ASSERT_TRUE(ICESEASON);
+  const int kt = KTSURF(1);
+  for (int i = SEGUP; i <= SEGDN; ++i) {
+    TOLD(kt, i) = -1.2;  // 15 mm of ice from the surface cell
+    for (int k = kt + 1; k <= KBOT(i); ++k) TOLD(k, i) = i == SEGDN ? 0.0 : 3.0;
+  }
+  ice_cover();
+  for (int i = SEGUP; i <= SEGDN - 1; ++i) {
+    SCOPED_TRACE("segment " + std::to_string(i));
+    EXPECT_FALSE(COLDCOL(i));
+    EXPECT_EQ(ICETH(i), 0.0);
+    EXPECT_FALSE(ICEON(i));
+    EXPECT_EQ(TSSHEAT(kt, i), 0.0);
+  }
+  // The cold column keeps its ice and the heat of its formation.
+  const int d = SEGDN;
+  EXPECT_TRUE(COLDCOL(d));
+  EXPECT_GT(ICETH(d), 0.005);
+  EXPECT_GT(TSSHEAT(kt, d), 0.0);
+  EXPECT_NEAR(HEATICEB(1), TSSHEAT(kt, d) * DLT, 1e-12 * HEATICEB(1));
+}
+
 TEST(Ice, DetailedIceBelowFiveMillimetresIsOpenWater) {
   ModelRun run("ice_thinnest", ice_model(true));
   prepare_branch();

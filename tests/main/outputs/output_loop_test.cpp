@@ -3,6 +3,8 @@
 // their order, and the allocation-free output of a listing at every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -154,7 +156,11 @@ TEST(OutputSchedule, NoStartDateAfterTheLastGivenOne) {
 
 // ---------------------------------------------------------------------------
 // Inactive positions of a snapshot list: two branches (segments 2-5 and
-// 8-11), lists in any order, with gaps and boundary segments.
+// 8-11, boundary segments 1, 6, 7 and 12). The list is read downstream
+// through the branches: a position is inactive when its segment lies
+// upstream of the current upstream segment of the branch the scan has
+// reached; the run of such positions of the first branch at the head of the
+// list is left out.
 
 ModelInput two_branches() {
   ModelInput m = test::model_with(1, 2, 4, 6);
@@ -173,7 +179,17 @@ struct ListCase {
   int first;
 };
 
-TEST(OutputSegmentLists, InactivePositionsWhateverTheOrder) {
+// Sets the snapshot list of waterbody 1 and the current upstream segments.
+void set_list(const std::vector<int>& list, int cus1, int cus2) {
+  SNAPNSEG(1) = static_cast<int>(list.size());
+  for (std::size_t j = 0; j < list.size(); ++j) SNAPSEG(static_cast<int>(j) + 1, 1) = list[j];
+  CUS(1) = cus1;
+  CUS(2) = cus2;
+  LWB = 1;
+  list_output_segments();
+}
+
+TEST(OutputSegmentLists, InactivePositionsOfTheListReadDownstream) {
   const ModelInput m = two_branches();
   ModelRun run("output_segment_lists", m);
   ASSERT_EQ(USEG(1), 2);
@@ -184,23 +200,24 @@ TEST(OutputSegmentLists, InactivePositionsWhateverTheOrder) {
       {"ordered, first branch cut", {2, 3, 4, 5, 8, 9, 10, 11}, 4, 8, {1, 2}, 3},
       {"ordered, second branch cut", {2, 3, 4, 5, 8, 9, 10, 11}, 2, 10, {5, 6}, 1},
       {"both cut", {2, 3, 4, 5, 8, 9, 10, 11}, 3, 9, {1, 5}, 2},
-      {"any order", {9, 3, 11, 2, 10}, 3, 10, {1, 4}, 1},
+      // The boundary segment before the first branch heads the list: left out; the
+      // boundary segments between the branches: inactive (blank columns).
+      {"boundary segments", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 8, {1, 6, 7}, 2},
       {"first branch at the head, then the second", {2, 3, 9, 4}, 4, 10, {1, 2, 3}, 3},
+      // Out of order: 9 is read as a segment of the first branch, which the scan leaves
+      // for the second at 11; then 2 lies upstream of the second branch.
+      {"out of order", {9, 3, 11, 2, 10}, 3, 10, {4}, 1},
       // A boundary segment past the last branch ends the list: no branch
       // is walked past the waterbody's last one.
       {"boundary segment last", {2, 8, 12}, 2, 9, {2}, 1},
-      {"boundary segment inside", {12, 1, 6, 9}, 2, 10, {}, 1},
+      // An inactive position after a printed one keeps its column.
+      {"boundary segments after a printed one", {12, 1, 6, 9}, 2, 10, {2, 3}, 1},
       {"a single segment", {3}, 5, 8, {}, 1},
   };
   const int saved1 = CUS(1), saved2 = CUS(2);
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SNAPNSEG(1) = static_cast<int>(c.list.size());
-    for (std::size_t j = 0; j < c.list.size(); ++j) SNAPSEG(static_cast<int>(j) + 1, 1) = c.list[j];
-    CUS(1) = c.cus1;
-    CUS(2) = c.cus2;
-    LWB = 1;
-    list_output_segments();
+    set_list(c.list, c.cus1, c.cus2);
     std::vector<int> got;
     for (int j = 1; j <= NSNAPSKIP(1); ++j) got.push_back(SNAPSKIP(j, 1));
     EXPECT_EQ(got, c.inactive);
@@ -210,15 +227,29 @@ TEST(OutputSegmentLists, InactivePositionsWhateverTheOrder) {
   CUS(2) = saved2;
 }
 
-// The cell tables leave out the cut-off head of the first branch and print
-// blank columns for cut-off segments of a later branch.
-TEST(OutputSegmentLists, CellTablesLeaveOutAndBlankInactiveColumns) {
+// The cell tables leave out the inactive head of the list and print blank
+// columns for the other inactive positions: cut-off segments of a later
+// branch, and the boundary segments between the branches.
+struct TableCase {
+  const char* name;
+  std::vector<int> list;  // empty: the list of the control file (every active segment)
+  int cus1, cus2;
+  int first;
+  std::vector<int> printed;  // segments of the printed columns
+  std::vector<int> blank;    // those of them whose cells are blank
+};
+
+class CellTables : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(CellTables, LeaveOutAndBlankInactiveColumns) {
+  const TableCase& c = GetParam();
   const ModelInput m = two_branches();
-  ModelRun run("output_segment_tables", m);
+  ModelRun run(std::string("output_segment_tables_") + c.name, m);
   const int saved1 = CUS(1), saved2 = CUS(2);
-  CUS(1) = 3;
-  CUS(2) = 10;
-  LWB = 1;
+  std::vector<int> list = c.list;
+  if (list.empty())
+    for (int p = 1; p <= SNAPNSEG(1); ++p) list.push_back(SNAPSEG(p, 1));
+  set_list(list, c.cus1, c.cus2);
   KT = KTSURF(1);
   const int u = SNAPUNIT(1);
   close_unit(u);
@@ -228,24 +259,35 @@ TEST(OutputSegmentLists, CellTablesLeaveOutAndBlankInactiveColumns) {
   close_unit(u);
   CUS(1) = saved1;
   CUS(2) = saved2;
-  EXPECT_EQ(SNAPFIRST(1), 2);
+  EXPECT_EQ(SNAPFIRST(1), c.first);
   const std::vector<std::string> lines = lines_of(read_file(run.dir() / "tables.opt"));
   // Segment numbers of the water-surface table and the layer header.
-  const std::string numbers = "           3         4         5         8         9        10        11";
-  ASSERT_GT(lines.size(), 4u);
+  std::string numbers;
+  for (int s : c.printed) numbers += test::format_int(s, 10);
+  numbers = "  " + numbers;
+  ASSERT_GT(lines.size(), 5u);
   EXPECT_EQ(lines[3], numbers);
+  const int ncol = static_cast<int>(c.printed.size());
+  const auto is_blank = [&](int col) {
+    return std::find(c.blank.begin(), c.blank.end(), c.printed[col]) != c.blank.end();
+  };
+  // The water-surface cells.
+  ASSERT_EQ(lines[4].size(), 2u + 10 * ncol) << lines[4];
+  for (int col = 0; col < ncol; ++col) {
+    const std::string cell = lines[4].substr(2 + 10 * col, 10);
+    EXPECT_EQ(cell == std::string(10, ' '), is_blank(col)) << lines[4];
+  }
   int rows = 0;
   bool header = false;
   for (const std::string& l : lines) {
     if (l == " Layer  Depth" + numbers.substr(2)) header = true;
     if (!header || l.size() < 13 || l.rfind(" Layer", 0) == 0) continue;
     ++rows;
-    // Columns of segments 8 and 9 (positions 4 and 5) are blank; the others
-    // hold a temperature.
-    ASSERT_EQ(l.size(), 13u + 7 * 10) << l;
-    for (int col = 0; col < 7; ++col) {
+    // Blank columns where inactive; the others hold a temperature.
+    ASSERT_EQ(l.size(), 13u + 10 * ncol) << l;
+    for (int col = 0; col < ncol; ++col) {
       const std::string cell = l.substr(13 + 10 * col, 10);
-      if (col == 3 || col == 4)
+      if (is_blank(col))
         EXPECT_EQ(cell, std::string(10, ' ')) << l;
       else
         EXPECT_NE(cell.find("10.00"), std::string::npos) << l;
@@ -253,6 +295,13 @@ TEST(OutputSegmentLists, CellTablesLeaveOutAndBlankInactiveColumns) {
   }
   EXPECT_EQ(rows, SNAPKBOTMAX(1) - KTSURF(1) + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputSegmentLists, CellTables,
+    ::testing::Values(TableCase{"cut_branches", {}, 3, 10, 2, {3, 4, 5, 8, 9, 10, 11}, {8, 9}},
+                      TableCase{"boundary_segments", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 8, 2,
+                                {2, 3, 4, 5, 6, 7, 8, 9}, {6, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A listing written at every step allocates nothing once its buffers have
 // grown.

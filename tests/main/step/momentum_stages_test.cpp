@@ -241,6 +241,32 @@ TEST_F(MomentumStagesTest, ConvectiveMixingUnderADenserCell) {
   EXPECT_LT(EDDYDIFF(2, 3), 1.0);  // lighter above the dense cell: stable
 }
 
+// A face column that ends above its segment's bottom (face 2: KBFACE 4, KBOT 6): the cell
+// diffusivity of the interface above the face bottom is that face's closure value alone,
+// whatever the entry at the face bottom held before (the convective 1000 of an earlier
+// step, or nothing).
+TEST_F(MomentumStagesTest, DiffusivityAboveAShallowFaceBottomIsTheFaceValue) {
+  BranchGrid g = basin();
+  g.kbot = {6, 4, 6, 6};
+  build_branch_grid(g);
+  prepare_branch();
+  ASSERT_EQ(KBFACE(2), 4);
+  ASSERT_EQ(KBOT(2), 6);
+  for (int i = 1; i <= 6; ++i)
+    for (int k = 2; k <= 6; ++k) U(k, i) = 0.1 * (7 - k);
+  std::vector<double> cell;
+  for (const double held : {1000.0, 0.0}) {
+    SCOPED_TRACE(held);
+    EDDYDIFF.fill(held);
+    EDDYVISC.fill(kViscFloor);
+    run_stages();
+    EXPECT_GT(EDDYDIFF(3, 2), kDiffFloor);
+    EXPECT_LT(EDDYDIFF(3, 2), 1.0);
+    cell.push_back(EDDYDIFF(3, 2));
+  }
+  EXPECT_EQ(cell[0], cell[1]);
+}
+
 // A fully blocked face column: no viscosity, the floor of the diffusivity, also in the step
 // after (whose VDN closure divides by the blocked viscosity).
 TEST_F(MomentumStagesTest, BlockedFaceColumnHasNoViscosity) {
@@ -425,6 +451,22 @@ TEST(MomentumJunctionTest, JoiningBranchBringsMomentumAndCrossFlow) {
     if (i != 4) {
       EXPECT_EQ(JUNCMOMX(2, i), 0.0) << "segment " << i;
     }
+
+  // The shear of the cross flow is kinematic (m^2/s^2), like the wind stress the closures
+  // add it to: the friction factor over 8 times the squared cross velocity of each cell,
+  // whatever the density of the water.
+  WBR21E(1) = 0.01;
+  for (const double rho : {1000.0, 1025.0}) {
+    RHOCELL.fill(rho);
+    pressure_and_wind_forcing();
+    for (int k = 2; k <= 5; ++k) {
+      const double h = k == KTSURF(1) ? HKTSEG(4) : HLAY(k, 1);
+      const double v = std::abs(std::sin(-PI / 3.0)) * 4.0 / (SEGLEN(4) * h);
+      EXPECT_NEAR(SURFSTRESS(k, 4), 0.01 * 0.125 * v * v, 1e-18) << "layer " << k << ", density " << rho;
+    }
+  }
+  RHOCELL.fill(1000.0);
+  WBR21E(1) = 0.0;
 
   // The segments of branch 1 up to 4 have left the grid: the junction is at CUS(1).
   CUS(1) = 5;

@@ -1,7 +1,9 @@
 // Whole runs: a sloped rectangular channel of one active layer, fed by a constant inflow and
 // ending at an imposed level, settles at the normal depth of its friction law away from the
 // downstream end; with the imposed level below the channel's end (a free overfall) it does
-// the same and passes the whole inflow, also when the level falls through layer interfaces.
+// the same and passes the whole inflow, also when the level falls through layer interfaces;
+// with a maximum step far above the stable step of its explicit friction it runs steady at
+// the normal depth, its time step held by the friction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,10 +40,11 @@ struct FrictionCase {
 // Depth at which the flow q runs uniformly: gravity along the bed balances the friction of
 // the wetted perimeter (two walls and the bed), for Manning U = R^(2/3) S^(1/2) / n and for
 // Chezy U = C (R S)^(1/2), S the sine of the bed angle.
-double normal_depth(const FrictionCase& c, double q = kFlow) {
-  const double s = std::sin(std::atan(kSlope));
+double normal_depth(const FrictionCase& c, double q = kFlow, double width = kWidth,
+                    double slope = kSlope) {
+  const double s = std::sin(std::atan(slope));
   auto flow = [&](double h) {
-    const double a = kWidth * h, r = a / (kWidth + 2.0 * h);
+    const double a = width * h, r = a / (width + 2.0 * h);
     const double u = c.word == "    MANN" ? std::pow(r, 2.0 / 3.0) * std::sqrt(s) / c.coefficient
                                           : c.coefficient * std::sqrt(r * s);
     return u * a;
@@ -63,8 +66,7 @@ ModelInput channel(const FrictionCase& c) {
   m.start_day = 1.0;
   m.end_day = 2.0;
   // The bed friction is explicit: its linearised rate 2 g n^2 |U| / R^(4/3) is about 0.02 1/s
-  // here, so steps much above 50 s leave the channel ringing for days. The time-step limiter
-  // does not look at friction; the largest step is chosen below that limit.
+  // here, so that the time-step limiter keeps the steps near 50 s.
   m.max_steps = {60.0};
   auto& w = m.waterbodies[0];
   w.bottom_elevation = kBedAtLastSegment;
@@ -266,6 +268,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OverfallDrainCase{"from_layer_3_level_1m_below_bed", 1.9, 1.0},
                       OverfallDrainCase{"from_layer_2_level_2m_below_bed", 0.0, 2.0}),
     [](const auto& info) { return info.param.name; });
+
+// A channel of 40 segments of 500 m, 20 m wide, sloped 1 in 2000, Manning's n 0.03, 50 m^3/s
+// in at its head and the level at its end face held at the normal level (2.2412 m deep), the
+// water starting at that depth everywhere; the largest step 1000 s, where the advective
+// limit alone would allow steps that the explicit friction (without overshoot below
+// A / (2 F P |U|), about 110 s here, growing beyond twice that) turns into a flow swinging
+// from step to step. After the first day: at
+// every step the flow through every face is the inflow within 1 %, every segment is within
+// 1 % of the normal depth and no step is repeated.
+TEST(FrictionStep, SteadyAtTheNormalDepthWithALongMaximumStep) {
+  const FrictionCase c{"manning", "    MANN", 0.03};
+  constexpr double kQ = 50.0, kW = 20.0, kS = 0.0005, kL = 500.0;
+  constexpr int kN = 40;
+  const double hn = normal_depth(c, kQ, kW, kS);
+  ASSERT_NEAR(hn, 2.2412, 1e-4);
+  ModelInput m = channel(c);
+  m.max_steps = {1000.0};
+  m.end_day = 4.0;
+  auto& w = m.waterbodies[0];
+  w.cross_section.bottom_width = kW;
+  // The one active layer 2.6 m thick, so that the water at the normal depth fills most of it
+  // and the start-up takes it as the surface layer.
+  w.layer_thickness = {2.0, 2.0, 2.6, 2.6};
+  auto& b = m.branches[0];
+  b.segments = kN;
+  b.segment_length = kL;
+  b.slope = kS;
+  const double sine = std::sin(std::atan(kS));
+  // Parallel to the bed: segment i lies (kN + 1 - i) segments upstream of the last.
+  for (int i = 1; i <= kN + 2; ++i)
+    w.water_surface_at[i] =
+        test::round_for_field(kBedAtLastSegment + hn + sine * (kN + 1 - i) * kL);
+  const double bed_end = kBedAtLastSegment - 0.5 * kL * sine;
+  BoundaryInput bnd = test::quiet_boundaries(m);
+  bnd(BoundaryKind::inflow, 1) = test::constant_series({0.0, 99999.0}, {kQ});
+  bnd(BoundaryKind::down_head, 1) =
+      test::constant_series({0.0, 99999.0}, {test::round_for_field(bed_end + hn)});
+
+  ModelRun run("friction_step_channel", m, bnd);
+  ASSERT_EQ(KTSURF(1), 3);
+  double worst_flow = 0.0, worst_depth = 0.0, longest = 0.0;
+  int repeats = -1, checked = 0;
+  run.after_step([&](const test::StepInfo& s) {
+    if (s.day_end < m.start_day + 1.0) return;
+    if (repeats < 0) repeats = NV;
+    ++checked;
+    longest = std::max(longest, s.dlt);
+    for (int i = CUS(1) - 1; i <= DSEG(1); ++i)
+      worst_flow = std::max(worst_flow, std::abs(QC(i) - kQ) / kQ);
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      worst_depth = std::max(worst_depth, std::abs(HKTSEG2(i) - hn) / hn);
+  });
+  run.run_to_end();
+  ASSERT_GT(checked, 100);
+  EXPECT_LT(worst_flow, 0.01);
+  EXPECT_LT(worst_depth, 0.01);
+  EXPECT_EQ(NV, repeats);
+  // The friction, not the maximum step, sets the step.
+  EXPECT_LT(longest, 1000.0);
+  run.finish();
+}
 
 }  // namespace
 }  // namespace veldra

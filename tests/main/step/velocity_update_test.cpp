@@ -22,11 +22,9 @@ using test::complete_network_geometry;
 using test::Network;
 using test::NetworkBranch;
 
-// One branch of four segments, layers of 1 m: surface layer 2, bottom layer 5 (NLAY 7 with
-// the default layers of the network, but bottom 5 here).
-void one_branch(int kbot = 5) {
-  Network n;
-  n.branches = {NetworkBranch{4, 100.0, kbot}};
+// The branch network n, its face geometry and uniform density, and the indices of its
+// first branch.
+void one_branch(const Network& n) {
   build_network(n);
   complete_network_geometry();
   test::set_uniform_density(1000.0);
@@ -35,6 +33,14 @@ void one_branch(int kbot = 5) {
   KT = KTSURF(1);
   SEGUP = CUS(1);
   SEGDN = DSEG(1);
+}
+
+// One branch of four segments, layers of 1 m: surface layer 2, bottom layer 5 (NLAY 7 with
+// the default layers of the network, but bottom 5 here).
+void one_branch(int kbot = 5) {
+  Network n;
+  n.branches = {NetworkBranch{4, 100.0, kbot}};
+  one_branch(n);
 }
 
 // Inflow layers of a transfer zone, kept inside the layers that hold water (surface layer
@@ -238,6 +244,55 @@ INSTANTIATE_TEST_SUITE_P(Velocity, Continuity,
                                            SweepCase{"head_to_outlet", true, false},
                                            SweepCase{"head_to_head", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Junction momentum: a joining branch that brings the momentum M (m^3/s^2) into a face
+// column with the same speed in every layer (a share of M in proportion to each face area)
+// changes the face's flow by DLT x M before the continuity correction, so the depth-mean
+// velocity change is DLT x M over the column's face area on thin and on thick layers
+// alike, and every layer, the surface cell however thin included, moves alike. The
+// continuity correction then takes the column's flow back to what the unchanged surface
+// allows (no flow here), which leaves every layer at rest.
+struct JunctionCase {
+  const char* name;
+  std::vector<double> hlay;  // NLAY layer thicknesses, m
+  double z;                  // surface depth below the top of the surface layer, m
+  double mean_change;        // DLT x M over the face area of the column (10 m wide), m/s
+};
+
+class JunctionMomentum : public ::testing::TestWithParam<JunctionCase> {};
+
+TEST_P(JunctionMomentum, SameDepthMeanChangeOnEveryLayering) {
+  const JunctionCase& c = GetParam();
+  Network n;
+  n.branches = {NetworkBranch{4, 100.0, 0}};
+  n.hlay = c.hlay;
+  n.z = c.z;
+  one_branch(n);
+  const int kt = KTSURF(1), i = USEG(1) + 1;
+  QIN(1) = 0.0;
+  DLT = 20.0;
+  constexpr double kMomentum = 0.8;  // m^3/s^2
+  double area = 0.0;
+  for (int k = kt; k <= KBFACE(i); ++k) area += k == kt ? BHRKT1(i) : BHFACE(k, i);
+  for (int k = kt; k <= KBFACE(i); ++k)
+    JUNCMOMX(k, i) = kMomentum * (k == kt ? BHRKT1(i) : BHFACE(k, i)) / area;
+  velocity_update();
+  // The column's flow before the correction, and the depth-mean velocity change.
+  EXPECT_NEAR(QAREACOL(i), DLT * kMomentum, 1e-12);
+  EXPECT_NEAR(QAREACOL(i) / area, c.mean_change, 1e-14);
+  for (int k = kt; k <= KBFACE(i); ++k) EXPECT_NEAR(U(k, i), 0.0, 1e-14) << "layer " << k;
+  JUNCMOMX.fill(0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Velocity, JunctionMomentum,
+    ::testing::Values(
+        // 4 m of water over layers 2 to 9 of 0.5 m, or layers 2 and 3 of 2 m: 40 m^2.
+        JunctionCase{"layers_of_half_a_metre", std::vector<double>(10, 0.5), 0.0, 20.0 * 0.8 / 40.0},
+        JunctionCase{"layers_of_two_metres", {2.0, 2.0, 2.0, 2.0}, 0.0, 20.0 * 0.8 / 40.0},
+        // A surface cell of 5 cm over 3.5 m: 35.5 m^2.
+        JunctionCase{"thin_surface_cell", std::vector<double>(10, 0.5), 0.45, 20.0 * 0.8 / 35.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Implicit vertical viscosity of a face of two cells of 1 m and 10 m width, U = +-0.1 m/s,
 // viscosity 0.01 m^2/s, DLT 100 s: both coupling coefficients are -(100/10) x 20 x 0.01 x
