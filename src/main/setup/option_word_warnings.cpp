@@ -171,6 +171,25 @@ void check_structure_cards() {
       check(23, it, "STRSINKIN", STRSINKIN(s, b), Keywords{{"   POINT"}, "a line sink"});
     }
   }
+  // Cards 24 to 37: pipes, spillways, gates and pumps. Every direction word
+  // but "    DOWN" takes the controlling level upstream.
+  const Keywords direction{{"    DOWN"}, "the controlling level at the upstream segment"};
+  const Keywords placement{{" SPECIFY", " DENSITY"}, "spread over the whole water column"};
+  each(24, "pipe", NPIPE, "PIPEDIR", PIPEDIR, direction);
+  each(25, "pipe", NPIPE, "PIPEUPPLACE", PIPEUPPLACE, placement);
+  each(26, "pipe", NPIPE, "PIPEDNPLACE", PIPEDNPLACE, placement);
+  each(27, "spillway", NSPILL, "SPILLDIR", SPILLDIR, direction);
+  each(28, "spillway", NSPILL, "SPILLUPPLACE", SPILLUPPLACE, placement);
+  each(29, "spillway", NSPILL, "SPILLDNPLACE", SPILLDNPLACE, placement);
+  each(30, "spillway", NSPILL, "SPILLGASW", SPILLGASW, kOnSwitch);
+  each(31, "gate", NGATE, "GATEDIR", GATEDIR, direction);
+  each(32, "gate", NGATE, "GATEMODE", GATEMODE,
+       Keywords{{"     ZGT"}, "the gate file gives the gate's opening"});
+  each(33, "gate", NGATE, "GATEUPPLACE", GATEUPPLACE, placement);
+  each(34, "gate", NGATE, "GATEDNPLACE", GATEDNPLACE, placement);
+  each(35, "gate", NGATE, "GATEGASW", GATEGASW, kOnSwitch);
+  each(36, "pump", NPUMP, "PUMPDIR", PUMPDIR, direction);
+  each(37, "pump", NPUMP, "PUMPPLACE", PUMPPLACE, placement);
   const int nd = NWDRAW;
   each(41, "withdrawal", nd, "WDINTPW", WDINTPW, kOnSwitch);
   each(42, "withdrawal", nd, "WDELTYPE", WDELTYPE,
@@ -178,8 +197,7 @@ void check_structure_cards() {
   each(43, "withdrawal", nd, "WDSINK", WDSINK, Keywords{{"   POINT"}, "a line sink"});
   check(54, "", "BLENDWORD", BLENDWORD, kOnSwitch);
   check(56, "", "AVOIDWORD", AVOIDWORD, kOnSwitch);
-  each(58, "tributary", NTRIB, "TRPLACE", TRPLACE,
-       Keywords{{" SPECIFY", " DENSITY"}, "spread over the whole water column"});
+  each(58, "tributary", NTRIB, "TRPLACE", TRPLACE, placement);
   each(59, "tributary", NTRIB, "TRINTPW", TRINTPW, kOnSwitch);
 }
 

@@ -54,6 +54,26 @@ const WarningCase kCases[] = {
      "Warning: card 19, waterbody 1: WBSW19B = \" DETAILS\" differs from the keyword \"  DETAIL\" "
      "in one character (the keywords of card 19: \"  DETAIL\"; any other word: no detailed heat "
      "balance of the ice)"},
+    {"a gate direction one letter off",
+     [](ModelInput& m) {
+       m.gates.resize(1);
+       m.gates[0].direction = "    DOWM";
+     },
+     "Warning: card 31, gate 1: GATEDIR = \"    DOWM\" differs from the keyword \"    DOWN\" in "
+     "one character (the keywords of card 31: \"    DOWN\"; any other word: the controlling level "
+     "at the upstream segment)"},
+    {"a pump placement one letter short",
+     [](ModelInput& m) {
+       m.pumps.resize(1);
+       m.pumps[0].placement = "  DENSTY";
+     },
+     "Warning: card 37, pump 1: PUMPPLACE = \"  DENSTY\" differs from the keyword \" DENSITY\" in "
+     "one character (the keywords of card 37: \" SPECIFY\", \" DENSITY\"; any other word: spread "
+     "over the whole water column)"},
+    {"a gate in its crest mode", [](ModelInput& m) {
+       m.gates.resize(1);
+       m.gates[0].mode = "     ZGT";
+     }, ""},
     {"another word far from every keyword",
      [](ModelInput& m) { m.waterbodies[0].heat_exchange = "     EQT"; }, ""},
     {"a word two letters off", [](ModelInput& m) { m.waterbodies[0].friction_word = "    MAMM"; },
