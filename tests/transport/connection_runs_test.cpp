@@ -11,7 +11,9 @@
 #include <cmath>
 #include <string>
 
+#include "main/step/time_loop.hpp"
 #include "state/model_state.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
 #include "transport/connection_arrays.hpp"
 #include "transport/joined_waterbodies.hpp"
@@ -225,6 +227,24 @@ TEST_P(ConnectionRuns, WaterHeatAndTracerCloseAcrossBothWaterbodies) {
   testing::internal::CaptureStdout();
   run.finish();
   testing::internal::GetCapturedStdout();
+}
+
+// Once under way, the steps of the joined waterbodies allocate nothing.
+TEST_P(ConnectionRuns, TimeLoopAllocatesNothing) {
+  const Joint joint = GetParam();
+  const std::string name = std::string("connection_runs_alloc_") + test::joint_name(joint);
+  const test::ModelInput m = test::joined_waterbodies(joint, name + "_profile");
+  ModelRun run(name, m, test::joined_boundaries(joint, m));
+  run.run_to(1.2);
+  long allocations = 0;
+  int taken = 0;
+  {
+    test::AllocationCounter counter;
+    while (JDAY < 1.5 && run_one_step()) ++taken;
+    allocations = counter.count();
+  }
+  EXPECT_GT(taken, 10);
+  EXPECT_EQ(allocations, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joints, ConnectionRuns,
