@@ -35,6 +35,14 @@ inline bool downstream_continuation(int b) {
   return j >= 1 && j <= NBRAN && BRCARD4(b) == USEG(j) && BRCARD3(j) == DSEG(b);
 }
 
+// The first waterbody (1 .. NWBOD) whose branches BRFIRST to BRLAST hold
+// branch b; 0 when none does.
+inline int waterbody_holding_branch(int b) {
+  for (int w = 1; w <= NWBOD; ++w)
+    if (branch_in_waterbody(b, w)) return w;
+  return 0;
+}
+
 // Branch j lies in a waterbody other than w.
 inline bool branch_of_other_waterbody(int j, int w) {
   return j >= 1 && j <= NBRAN && !branch_in_waterbody(j, w);

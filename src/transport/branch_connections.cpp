@@ -40,13 +40,6 @@ struct Connected {
 // The lowest layer whose bottom a face-elevation column can hold.
 int walkable_bottom(int kb) { return std::min(kb, NLAY - 1); }
 
-// The first waterbody that holds branch b (0 for none).
-int waterbody_of(int b) {
-  for (int w = 1; w <= NWBOD; ++w)
-    if (branch_in_waterbody(b, w)) return w;
-  return 0;
-}
-
 // The connected column at segment js: the first branch whose active segments CUS .. DSEG
 // hold it, and its waterbody. Sets LBRJ; false (LBRJ = 0) when no branch holds it.
 bool locate_connected_column(int js, Connected& c) {
@@ -60,7 +53,7 @@ bool locate_connected_column(int js, Connected& c) {
   if (LBRJ == 0) return false;
   c.js = js;
   c.b = LBRJ;
-  c.w = waterbody_of(LBRJ);
+  c.w = waterbody_holding_branch(LBRJ);
   if (c.w == 0) return false;
   c.kt = KTSURF(c.w);
   c.kb = walkable_bottom(KBOT(js));
@@ -283,7 +276,7 @@ class JunctionMomentum {
 void junction_momentum(bool upstream) {
   const int i = LSG, lbr = LBR, kt = KT, bj = LBRJ;
   if (bj < 1 || bj > NBRAN) return;
-  const int wj = waterbody_of(bj);
+  const int wj = waterbody_holding_branch(bj);
   if (wj == 0) return;
   const int ktj = KTSURF(wj);
   const int ie = upstream ? CUS(bj) : DSEG(bj);

@@ -33,6 +33,16 @@ using test::ModelRun;
 constexpr int kTracer = 2;  // the generic constituent, computed
 constexpr int kSolids = 1;  // dissolved solids, not computed
 
+// The model of a joint started in its own scratch directory, with the current junction
+// segments that every pass sets first.
+struct Started {
+  Started(Joint joint, const char* name) : m(test::joined_waterbodies(joint)), run(name, m) {
+    update_junction_segments();
+  }
+  test::ModelInput m;
+  ModelRun run;
+};
+
 // Distinct values in every layer of column i: T2 = 30 - k, TOLD = T2 + 0.5, the tracer
 // 100 + k, dissolved solids 50 + k.
 void mark_column(int i) {
@@ -70,9 +80,7 @@ void expect_mean(int k, int ib, int j, int js, double a) {
 // The spilling lake gives the river's upstream boundary column the values of the layers
 // each river layer overlaps; the uncomputed constituent is left alone.
 TEST(BranchConnections, UpstreamBoundaryColumnTakesTheOverlappedLakeLayers) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::spill);
-  ModelRun run("connections_upstream_head", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::spill, "connections_upstream_head");
   const int js = UPJUNCSEG(2), i0 = CUS(2) - 1;
   ASSERT_EQ(js, 7);
   ASSERT_TRUE(upstream_waterbody_connection(2, 2));
@@ -109,9 +117,7 @@ TEST(BranchConnections, UpstreamBoundaryColumnTakesTheOverlappedLakeLayers) {
 }
 
 TEST(BranchConnections, DownstreamBoundaryColumnTakesTheOverlappedLakeLayers) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::side_inflow);
-  ModelRun run("connections_downstream_head", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::side_inflow, "connections_downstream_head");
   const int js = DNJUNCSEG(1), i1 = DSEG(1) + 1;
   ASSERT_EQ(js, 13);
   mark_column(js);
@@ -130,9 +136,7 @@ TEST(BranchConnections, DownstreamBoundaryColumnTakesTheOverlappedLakeLayers) {
 // layer of the face is the flow of the river layers that overlap it, the whole flow
 // arrives, and the lake layers below the river's bottom get none.
 TEST(BranchConnections, ContinuationFaceCarriesTheOverlappedFlows) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::continuation);
-  ModelRun run("connections_interpolation", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::continuation, "connections_interpolation");
   const int js = DSEG(1), iu = CUS(2);
   ASSERT_TRUE(upstream_waterbody_continuation(2, 2));
   ASSERT_EQ(UPJUNCSEG(2), js);
@@ -179,14 +183,20 @@ void set_river_crossing(int b, int first, int last) {
   }
 }
 
+// The connection flows of the river's downstream end (branch 1) in a new pass, with the
+// crossing of set_river_crossing over steps of 300 s.
+void river_downstream_flows() {
+  clear_connection_flows();
+  set_branch_indices(1, 1);
+  downstream_connection_flows();
+}
+
 // The river's end joins lake segment 13 with a head boundary: the volume that crossed its
 // face in the last step enters the lake's layers by overlap, all of it, and the heat and
 // tracer that came with it enter where the water went, with nothing left of an earlier
 // walk.
 TEST(BranchConnections, ConnectionFlowsAndTransportMoveTheCrossingWithTheWater) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::side_inflow);
-  ModelRun run("connections_flows", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::side_inflow, "connections_flows");
   const int js = DNJUNCSEG(1);
   ASSERT_TRUE(downstream_waterbody_connection(1, 1));
   ASSERT_EQ(KBOT(DSEG(1) + 1), 13);
@@ -199,9 +209,7 @@ TEST(BranchConnections, ConnectionFlowsAndTransportMoveTheCrossingWithTheWater) 
       TSSHEAT(k, js) = 0.0;
       CEXTSRC(k, js, kTracer) = 0.0;
     }
-    clear_connection_flows();
-    set_branch_indices(1, 1);
-    downstream_connection_flows();
+    river_downstream_flows();
     downstream_connection_transport(TQDNJOIN.slice(1), TSSHEAT);
     downstream_connection_transport(CQDNJOIN.slice(1).slice(kTracer), CEXTSRC.slice(kTracer));
   };
@@ -258,8 +266,7 @@ TEST(BranchConnections, ConnectionFlowsAndTransportMoveTheCrossingWithTheWater) 
 // lake's current upstream segment 14, whose column gives the boundary values and takes
 // the flows; the search finds the lake's branch there.
 TEST(BranchConnections, TheConnectedColumnIsTheCurrentJunctionSegment) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::side_inflow);
-  ModelRun run("connections_current_segment", m);
+  const Started started(Joint::side_inflow, "connections_current_segment");
   ASSERT_EQ(BRCARD4(1), 13);
   CUS(2) = 14;
   update_junction_segments();
@@ -273,9 +280,7 @@ TEST(BranchConnections, TheConnectedColumnIsTheCurrentJunctionSegment) {
   for (int k : {5, 6, 7, 8}) expect_copy(k, DSEG(1) + 1, 5, 14);
   DLT = 300.0;
   set_river_crossing(1, 5, 13);
-  clear_connection_flows();
-  set_branch_indices(1, 1);
-  downstream_connection_flows();
+  river_downstream_flows();
   double at13 = 0.0, at14 = 0.0;
   for (int k = 1; k <= NLAY; ++k) {
     at13 += QDNCONN(k, 13);
@@ -288,9 +293,7 @@ TEST(BranchConnections, TheConnectedColumnIsTheCurrentJunctionSegment) {
 // The spill: the volume that entered the river through its upstream face leaves the
 // lake's layers.
 TEST(BranchConnections, UpstreamConnectionFlowsLeaveTheLake) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::spill);
-  ModelRun run("connections_upstream_flows", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::spill, "connections_upstream_flows");
   const int js = UPJUNCSEG(2);
   DLT = 300.0;
   for (int k = 1; k <= NLAY; ++k) QUPJOIN(k, 2) = TQUPJOIN(k, 2) = QCELL(k, js) = 0.0;
@@ -309,25 +312,19 @@ TEST(BranchConnections, UpstreamConnectionFlowsLeaveTheLake) {
   EXPECT_NEAR(TSSHEAT(5, js), -2.0 * 4.3 * 15.0, 1e-10);
   double q = 0.0;
   for (int k = 1; k <= NLAY; ++k) q += QCELL(k, js);
-  int rows = 0;
-  for (int k = 5; k <= KBOT(CUS(2) - 1); ++k) ++rows;
-  EXPECT_NEAR(q, -2.0 * rows, 1e-12);
+  EXPECT_NEAR(q, -2.0 * (KBOT(CUS(2) - 1) - 4), 1e-12);
 }
 
 // Heat that left the river in the last step enters the lake once, whatever the number of
 // rows it crossed in, before the heat and volume terms are summed; the lake's terms are
 // what its cells received.
 TEST(BranchConnections, ConnectionHeatIsEnteredOncePerBranchEnd) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::side_inflow);
-  ModelRun run("connections_heat_once", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::side_inflow, "connections_heat_once");
   const int js = DNJUNCSEG(1);
   DLT = 300.0;
   set_river_crossing(1, 5, 13);
   for (int k = 1; k <= NLAY; ++k) QDNFACE(k, 1) = 0.0;
-  clear_connection_flows();
-  set_branch_indices(1, 1);
-  downstream_connection_flows();
+  river_downstream_flows();
   TSSHEAT.fill(0.0);
   const double heat0 = HEATDHB(2), volume0 = VOLDHB(2);
   set_branch_indices(1, 1);
@@ -357,9 +354,7 @@ TEST(BranchConnections, SharesOnASlopedBranchSumToTheCosine) {
   DLT = 300.0;
   const int kb = KBOT(DSEG(1) + 1);
   set_river_crossing(1, KTSURF(1), kb);
-  clear_connection_flows();
-  set_branch_indices(1, 1);
-  downstream_connection_flows();
+  river_downstream_flows();
   double q = 0.0, sent = 0.0;
   for (int k = 1; k <= NLAY; ++k) q += QDNCONN(k, js);
   for (int k = KTSURF(1); k <= kb; ++k) sent += QDNJOIN(k, 1) / DLT;
@@ -370,9 +365,7 @@ TEST(BranchConnections, SharesOnASlopedBranchSumToTheCosine) {
 // (rows 5 to 8, all within the lake's surface layer 5) brings the lake's surface layer
 // its momentum flux in line and only cross flow at right angles, the same when reversed.
 TEST(BranchConnections, JunctionMomentumFromABranchOfAnotherWaterbody) {
-  const test::ModelInput m = test::joined_waterbodies(Joint::side_inflow);
-  ModelRun run("connections_momentum", m);
-  update_junction_segments();  // as every pass does first
+  const Started started(Joint::side_inflow, "connections_momentum");
   const int js = DNJUNCSEG(1), id = DSEG(1);
   DLT = 300.0;
   KBOT(id + 1) = 8;
