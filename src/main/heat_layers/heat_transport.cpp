@@ -198,21 +198,6 @@ void upstream_junction_heat(int b, int j, int kt, int iu) {
   VOLUHB(j) -= volume;
 }
 
-// Water and heat that entered branch b through its upstream face in the
-// previous step leave the connected column of branch j of another waterbody,
-// with the shares of this step's connection flows; applied once, before the
-// sums of the heat and volume terms.
-void upstream_connection_heat(int b, int j, int kt, int iu) {
-  upstream_connection_transport(TQUPJOIN.slice(b), TSSHEAT);
-  double heat = 0.0, volume = 0.0;
-  for (int k = kt; k <= KBOT(iu - 1); ++k) {
-    heat += TQUPJOIN(k, b);
-    volume += QUPJOIN(k, b);
-  }
-  HEATUHB(j) -= heat;
-  VOLUHB(j) -= volume;
-}
-
 void downstream_face_heat(int b, int kt, int id) {
   const int kb = std::min(KBOT(id + 1), KBOT(id));
   double heat = 0.0, volume = 0.0;
@@ -245,17 +230,25 @@ void downstream_junction_heat(int b, int j, int kt, int id) {
   VOLDHB(j) += volume;
 }
 
-// Water and heat that left branch b through its downstream face in the
-// previous step enter the connected column of branch j of another waterbody.
-void downstream_connection_heat(int b, int j, int kt, int id) {
-  downstream_connection_transport(TQDNJOIN.slice(b), TSSHEAT);
+// Water and heat that crossed the upstream (downstream) end of branch b in
+// the previous step, rows kt to kb, leave (enter) the connected column of
+// branch j of another waterbody with the shares of this step's connection
+// flows: moved once, then summed into j's heat and volume terms.
+void connection_heat(bool upstream, int b, int j, int kt, int kb) {
+  const Array<double, 2>& heat_in = upstream ? TQUPJOIN : TQDNJOIN;
+  const Array<double, 2>& water_in = upstream ? QUPJOIN : QDNJOIN;
+  if (upstream)
+    upstream_connection_transport(heat_in.slice(b), TSSHEAT);
+  else
+    downstream_connection_transport(heat_in.slice(b), TSSHEAT);
   double heat = 0.0, volume = 0.0;
-  for (int k = kt; k <= KBOT(id + 1); ++k) {
-    heat += TQDNJOIN(k, b);
-    volume += QDNJOIN(k, b);
+  for (int k = kt; k <= kb; ++k) {
+    heat += heat_in(k, b);
+    volume += water_in(k, b);
   }
-  HEATDHB(j) += heat;
-  VOLDHB(j) += volume;
+  const double sign = upstream ? -1.0 : 1.0;
+  (upstream ? HEATUHB : HEATDHB)(j) += sign * heat;
+  (upstream ? VOLUHB : VOLDHB)(j) += sign * volume;
 }
 
 }  // namespace
@@ -281,13 +274,14 @@ void heat_source_terms() {
     const int j = UPJOINBR(b);
     if (j >= 1 && branch_in_waterbody(j, w)) upstream_junction_heat(b, j, kt, iu);
   }
-  if (upstream_waterbody_connection(b, w)) upstream_connection_heat(b, UPJOINBR(b), kt, iu);
+  if (upstream_waterbody_connection(b, w)) connection_heat(true, b, UPJOINBR(b), kt, KBOT(iu - 1));
   if (DNHEADANY(b)) downstream_face_heat(b, kt, id);
   if (DHEAD(b) && !downstream_continuation(b)) {
     const int j = DNJOINBR(b);
     if (j >= 1 && branch_in_waterbody(j, w)) downstream_junction_heat(b, j, kt, id);
   }
-  if (downstream_waterbody_connection(b, w)) downstream_connection_heat(b, DNJOINBR(b), kt, id);
+  if (downstream_waterbody_connection(b, w))
+    connection_heat(false, b, DNJOINBR(b), kt, KBOT(id + 1));
 }
 
 void heat_transport() {
