@@ -370,6 +370,12 @@ void upstream_connection_interpolation() {
   // the face's downstream column also has.
   const int jb = walkable_bottom(std::min(KBOT(js), KBOT(js + 1)));
   const int kb = walkable_bottom(KBOT(iu));
+  if (kb < kt) return;
+  if (jb < c.kt) {
+    // A connected face without water: none comes.
+    for (int k = kt; k <= kb; ++k) U(k, iu - 1) = 0.0;
+    return;
+  }
   face_elevations(ELCOL1, iu, lbr, kt, kb, kUpstreamFace);
   face_elevations(ELCOL2, js, c.b, c.kt, jb, kDownstreamFace);
   const double surface = face_surface(js, c.b, c.kt, kDownstreamFace);
