@@ -35,6 +35,38 @@ inline bool downstream_continuation(int b) {
   return j >= 1 && j <= NBRAN && BRCARD4(b) == USEG(j) && BRCARD3(j) == DSEG(b);
 }
 
+// The first waterbody (1 .. NWBOD) whose branches BRFIRST to BRLAST hold
+// branch b; 0 when none does.
+inline int waterbody_holding_branch(int b) {
+  for (int w = 1; w <= NWBOD; ++w)
+    if (branch_in_waterbody(b, w)) return w;
+  return 0;
+}
+
+// Branch j lies in a waterbody other than w.
+inline bool branch_of_other_waterbody(int j, int w) {
+  return j >= 1 && j <= NBRAN && !branch_in_waterbody(j, w);
+}
+
+// The upstream end of branch b of waterbody w is a head boundary at a segment of a branch
+// of another waterbody (not a continuation): its water, heat and mass cross through the
+// branch connections.
+inline bool upstream_waterbody_connection(int b, int w) {
+  return UHEAD(b) && !upstream_continuation(b) && branch_of_other_waterbody(UPJOINBR(b), w);
+}
+
+// The same for the downstream end.
+inline bool downstream_waterbody_connection(int b, int w) {
+  return DHEAD(b) && !downstream_continuation(b) && branch_of_other_waterbody(DNJOINBR(b), w);
+}
+
+// The upstream end of branch b of waterbody w continues a branch of another waterbody (a
+// flow connection): the flows of that branch's last face reach b through the branch
+// connections.
+inline bool upstream_waterbody_continuation(int b, int w) {
+  return UPFLOWJOIN(b) && branch_of_other_waterbody(UPJOINBR(b), w);
+}
+
 // The indices of branch b of waterbody w: LWB = w, KT = KTSURF(w), LBR = b,
 // and its active segments SEGUP = CUS(b) to SEGDN = DSEG(b).
 inline void set_branch_indices(int w, int b) {

@@ -8,6 +8,7 @@
 #include "support/program_runner.hpp"
 #include "support/run_harness.hpp"
 #include "support/test_files.hpp"
+#include "transport/joined_waterbodies.hpp"
 
 namespace {
 
@@ -84,6 +85,25 @@ TEST(Program, ConstituentsRunAndTheUncomputedAreRefused) {
   EXPECT_EQ(r.err,
             "Fatal error: file \"vd_con.npt\", card 86, constituent 14: dissolved oxygen (DO): "
             "not available in this version of the model\n");
+}
+
+// A river continuing into a lake of another waterbody, and a river fed by a lake of
+// another waterbody through its upstream head boundary, run to the normal end.
+TEST(Program, BranchesJoinedAcrossWaterbodiesRunToTheNormalEnd) {
+  using veldra::test::Joint;
+  for (const Joint j : {Joint::continuation, Joint::spill}) {
+    SCOPED_TRACE(veldra::test::joint_name(j));
+    const std::string name = std::string("program_joined_") + veldra::test::joint_name(j);
+    veldra::test::ModelInput m = veldra::test::joined_waterbodies(j, name + "_profile");
+    m.end_day = 3.0;
+    m.waterbodies[0].snapshot.word = veldra::test::ON;
+    m.waterbodies[1].snapshot.word = veldra::test::ON;
+    const ProgramRun r = run_program(name, m, veldra::test::joined_boundaries(j, m));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Normal termination"), std::string::npos);
+    EXPECT_TRUE(fs::exists(r.dir / "snp_wb2.opt"));
+  }
 }
 
 }  // namespace

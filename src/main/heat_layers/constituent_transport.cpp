@@ -15,14 +15,15 @@
 // A head-boundary junction inside one waterbody moves the mass that crossed
 // the face in the previous step (CQUPJOIN, CQDNJOIN) into the joined
 // segment, where the heat and the water go. Junctions with a branch of
-// another waterbody are carried by the connections between waterbodies,
-// which are not part of this stage.
+// another waterbody, and the inflow of a branch that continues one, move the
+// mass through the branch connections with the same layer mapping as the heat.
 #include <algorithm>
 
 #include "kinetics/kinetics.hpp"
 #include "main/heat_layers/heat_stages.hpp"
 #include "state/branch_loops.hpp"
 #include "state/model_state.hpp"
+#include "transport/branch_connections.hpp"
 #include "transport/transport.hpp"
 
 namespace veldra {
@@ -165,18 +166,28 @@ void constituent_source_terms() {
                            branch_in_waterbody(UPJOINBR(b), w);
   const bool down_junction = DHEAD(b) && !downstream_continuation(b) && DNJOINBR(b) >= 1 &&
                              branch_in_waterbody(DNJOINBR(b), w);
+  // Ends at a segment of another waterbody, and an inflow that continues one.
+  const bool up_connection = upstream_waterbody_connection(b, w);
+  const bool down_connection = downstream_waterbody_connection(b, w);
+  const bool continuation = QINON(b) && upstream_waterbody_continuation(b, w) && !PBACKSRC(b);
   for (int j = 1; j <= NACTIVE; ++j) {
     const int c = CNLIST(j);
     if (NTRTOT > 0) tributary_mass(b, c);
     if (DTRON(b)) distributed_mass(b, c, kt, iu, id);
     if (NWDTOT > 0) withdrawal_mass(b, c);
     if (PRECIPON(w)) precipitation_mass(b, c, kt, iu, id);
-    if (QINON(b)) inflow_mass(b, c, kt, iu);
+    if (continuation)
+      upstream_continuation_transport(CQDNFACE.slice(UPJOINBR(b)).slice(c), CEXTSRC.slice(c));
+    else if (QINON(b))
+      inflow_mass(b, c, kt, iu);
     if (STRON(b)) outlet_mass(b, c, kt, id);
     if (UPHEADANY(b)) upstream_face_mass(b, c, kt, iu);
     if (up_junction) upstream_junction_mass(b, c, kt, iu);
+    if (up_connection) upstream_connection_transport(CQUPJOIN.slice(b).slice(c), CEXTSRC.slice(c));
     if (DNHEADANY(b)) downstream_face_mass(b, c, kt, id);
     if (down_junction) downstream_junction_mass(b, c, kt, id);
+    if (down_connection)
+      downstream_connection_transport(CQDNJOIN.slice(b).slice(c), CEXTSRC.slice(c));
   }
 }
 

@@ -15,14 +15,18 @@
 // that crossed the face in the previous step (QUPJOIN, TQUPJOIN, ...) into
 // the current junction segment of the joined branch, exactly where the
 // sources and sinks put the water: layers of the boundary column below the
-// junction segment's bottom go to its bottom cell. Junctions with a branch
-// of another waterbody are carried by the connections between waterbodies,
-// which are not part of this stage.
+// junction segment's bottom go to its bottom cell. A junction with a branch
+// of another waterbody moves that heat with the layer mapping of the
+// connection flows of the step (the branch connections), and the inflow of a
+// branch that continues a branch of another waterbody brings the heat that
+// left that branch's last face, with the mapping of its face velocities; the
+// heat and volume terms are the same as within one waterbody.
 #include <algorithm>
 
 #include "state/branch_loops.hpp"
 #include "main/heat_layers/heat_stages.hpp"
 #include "state/model_state.hpp"
+#include "transport/branch_connections.hpp"
 #include "transport/transport.hpp"
 
 namespace veldra {
@@ -138,6 +142,15 @@ void inflow_heat(int b, int kt, int iu) {
   VOLINB(b) += DLT * QIN(b);
 }
 
+// The inflow of branch b, which continues branch j of another waterbody: the
+// heat that left j through its last face in this step, over the layers that
+// its water entered.
+void continuation_inflow_heat(int b, int j) {
+  const double heat = upstream_continuation_transport(TQDNFACE.slice(j), TSSHEAT);
+  HEATINB(b) += heat * DLT;
+  VOLINB(b) += DLT * QIN(b);
+}
+
 void outlet_heat(int b, int kt, int id) {
   double heat = 0.0, volume = 0.0;
   for (int k = kt; k <= KBOT(id); ++k) {
@@ -217,6 +230,27 @@ void downstream_junction_heat(int b, int j, int kt, int id) {
   VOLDHB(j) += volume;
 }
 
+// Water and heat that crossed the upstream (downstream) end of branch b in
+// the previous step, rows kt to kb, leave (enter) the connected column of
+// branch j of another waterbody with the shares of this step's connection
+// flows: moved once, then summed into j's heat and volume terms.
+void connection_heat(bool upstream, int b, int j, int kt, int kb) {
+  const Array<double, 2>& heat_in = upstream ? TQUPJOIN : TQDNJOIN;
+  const Array<double, 2>& water_in = upstream ? QUPJOIN : QDNJOIN;
+  if (upstream)
+    upstream_connection_transport(heat_in.slice(b), TSSHEAT);
+  else
+    downstream_connection_transport(heat_in.slice(b), TSSHEAT);
+  double heat = 0.0, volume = 0.0;
+  for (int k = kt; k <= kb; ++k) {
+    heat += heat_in(k, b);
+    volume += water_in(k, b);
+  }
+  const double sign = upstream ? -1.0 : 1.0;
+  (upstream ? HEATUHB : HEATDHB)(j) += sign * heat;
+  (upstream ? VOLUHB : VOLDHB)(j) += sign * volume;
+}
+
 }  // namespace
 
 void heat_source_terms() {
@@ -228,18 +262,26 @@ void heat_source_terms() {
   if (NTRTOT > 0) tributary_heat(b);
   if (DTRON(b)) distributed_heat(b, kt, iu, id);
   if (NWDTOT > 0) withdrawal_heat(b);
-  if (QINON(b)) inflow_heat(b, kt, iu);
+  if (QINON(b)) {
+    if (upstream_waterbody_continuation(b, w) && !PBACKSRC(b))
+      continuation_inflow_heat(b, UPJOINBR(b));
+    else
+      inflow_heat(b, kt, iu);
+  }
   if (STRON(b)) outlet_heat(b, kt, id);
   if (UPHEADANY(b)) upstream_face_heat(b, kt, iu);
   if (UHEAD(b) && !upstream_continuation(b)) {
     const int j = UPJOINBR(b);
     if (j >= 1 && branch_in_waterbody(j, w)) upstream_junction_heat(b, j, kt, iu);
   }
+  if (upstream_waterbody_connection(b, w)) connection_heat(true, b, UPJOINBR(b), kt, KBOT(iu - 1));
   if (DNHEADANY(b)) downstream_face_heat(b, kt, id);
   if (DHEAD(b) && !downstream_continuation(b)) {
     const int j = DNJOINBR(b);
     if (j >= 1 && branch_in_waterbody(j, w)) downstream_junction_heat(b, j, kt, id);
   }
+  if (downstream_waterbody_connection(b, w))
+    connection_heat(false, b, DNJOINBR(b), kt, KBOT(id + 1));
 }
 
 void heat_transport() {

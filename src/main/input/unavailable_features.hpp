@@ -10,8 +10,7 @@ void refuse_restart_input();
 
 // Ends the run with a fatal input report (status 1) naming the card when the
 // control file asks for something this version does not compute: restart
-// files, branches joined to a branch of another waterbody, a computed constituent
-// whose kinetics this version does not compute (every kind but dissolved
+// files, a computed constituent whose kinetics this version does not compute (every kind but dissolved
 // solids or salinity, generic constituents and suspended solids: card 86),
 // epiphyton (card 94), the sediment compartment (card 122), derived
 // quantities (card 86), withdrawal outputs, and selective withdrawal

@@ -64,12 +64,6 @@ int branch_holding_segment(int s) {
   return 0;
 }
 
-int waterbody_holding_branch(int b) {
-  for (int w = 1; w <= NWBOD; ++w)
-    if (branch_in_waterbody(b, w)) return w;
-  return 0;
-}
-
 void derive_branch_switches() {
   for (int b = 1; b <= NBRAN; ++b) check_junction_items(b);
 

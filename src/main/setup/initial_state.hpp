@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "core/text.hpp"
+#include "state/branch_loops.hpp"
 
 namespace veldra {
 
@@ -97,9 +98,7 @@ void derive_branch_switches();
 // 0 when no branch holds it.
 int branch_holding_segment(int s);
 
-// The first waterbody (1 .. NWBOD) whose branches BRFIRST to BRLAST hold
-// branch b; 0 when none does.
-int waterbody_holding_branch(int b);
+// waterbody_holding_branch(b): state/branch_loops.hpp.
 
 // Only when WQON is set, for the processes and groups that run: a
 // temperature curve (cards 92, 99, 103, 107, 112, 114, 123) with a fraction

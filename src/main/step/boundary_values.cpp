@@ -2,13 +2,15 @@
 // levels) densities of the two boundary columns of a branch, the effective
 // inflow of a flow boundary, and the segment range of the branch's
 // hydrodynamic stages. Also the current junction segments of the branch ends
-// that join a segment of another branch.
+// that join a segment of another branch. A boundary column joined to a
+// segment of another waterbody is filled by the branch connections.
 #include <algorithm>
 
 #include "state/branch_loops.hpp"
 #include "main/step/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
+#include "transport/branch_connections.hpp"
 
 namespace veldra {
 
@@ -55,6 +57,18 @@ void copy_junction_column(int i, int js, int kt, int kb) {
   }
 }
 
+// Density of layer k of boundary column i at temperature t, with the
+// dissolved and suspended solids the cell holds.
+void boundary_cell_density(int k, int i, double t) {
+  RHOCELL(k, i) = water_density(t, std::max(0.0, CDSOL(k, i)), std::max(0.0, DQTISS(k, i)));
+}
+
+// Boundary column i has been filled from a column of another waterbody by the
+// branch connections: the densities of its layers kt..kb from what it holds.
+void connected_column_densities(int i, int kt, int kb) {
+  for (int k = kt; k <= kb; ++k) boundary_cell_density(k, i, TOLD(k, i));
+}
+
 // Boundary column i takes a head file's temperature and concentration
 // profiles over layers kt..kb; its density comes from the file temperature
 // and the dissolved and suspended solids the column holds before the refill.
@@ -62,7 +76,7 @@ void fill_head_file_column(int i, int br, int kt, int kb, const Array<double, 2>
                            const Array<double, 3>& cprof) {
   for (int k = kt; k <= kb; ++k) {
     const double t = tprof(k, br);
-    RHOCELL(k, i) = water_density(t, std::max(0.0, CDSOL(k, i)), std::max(0.0, DQTISS(k, i)));
+    boundary_cell_density(k, i, t);
     T2(k, i) = t;
     TOLD(k, i) = t;
     for (int n = 1; n <= NACTIVE; ++n) {
@@ -134,8 +148,16 @@ void upstream_flow_boundary(int w, int br, int kt, int iu) {
           set_all_levels(k, i0, c, CONCOLD(ks, js, c));
         }
       }
+    } else if (branch_of_other_waterbody(j, w)) {
+      // A continued branch of another waterbody: the column from the layers of its
+      // last segment that overlap the branch's own.
+      upstream_connection_head();
+      TIN(br) = T2(kt, i0);
+      for (int n = 1; n <= NACTIVE; ++n) {
+        const int c = CNLIST(n);
+        CIN(c, br) = CONCNEW(kt, i0, c);
+      }
     }
-    // A continued branch of another waterbody fills the column through the connections.
   }
 }
 
@@ -161,8 +183,13 @@ void upstream_head(int w, int br, int kt, int iu) {
   const int kb = KBOT(i0);
   if (UHEAD(br)) {
     const int j = UPJOINBR(br);
-    if (j >= 1 && branch_in_waterbody(j, w)) copy_junction_column(i0, UPJUNCSEG(br), kt, kb);
-    // A level from another waterbody fills the column through the connections.
+    if (j >= 1 && branch_in_waterbody(j, w)) {
+      copy_junction_column(i0, UPJUNCSEG(br), kt, kb);
+    } else if (branch_of_other_waterbody(j, w)) {
+      // A level from another waterbody: the column from the overlapping layers.
+      upstream_connection_head();
+      connected_column_densities(i0, kt, kb);
+    }
   } else if (UHEADEXT(br)) {
     fill_head_file_column(i0, br, kt, kb, UHTPROF, UHCPROF);
   }
@@ -173,8 +200,13 @@ void downstream_head(int w, int br, int kt, int id) {
   const int kb = KBOT(i1);
   if (DHEAD(br)) {
     const int j = DNJOINBR(br);
-    if (j >= 1 && branch_in_waterbody(j, w)) copy_junction_column(i1, DNJUNCSEG(br), kt, kb);
-    // A level from another waterbody fills the column through the connections.
+    if (j >= 1 && branch_in_waterbody(j, w)) {
+      copy_junction_column(i1, DNJUNCSEG(br), kt, kb);
+    } else if (branch_of_other_waterbody(j, w)) {
+      downstream_connection_head();
+      // Over the layers of the last segment, which the connected column was written over.
+      connected_column_densities(i1, kt, KBOT(id));
+    }
   } else if (DHEADEXT(br)) {
     fill_head_file_column(i1, br, kt, kb, DHTPROF, DHCPROF);
   }

@@ -12,6 +12,7 @@
 #include "state/branch_loops.hpp"
 #include "main/step/time_step.hpp"
 #include "state/model_state.hpp"
+#include "transport/branch_connections.hpp"
 
 namespace veldra {
 
@@ -90,9 +91,11 @@ void junction_terms(int w, int br, int kt, int i) {
             JUNCQCROSS(k, i) += s * std::abs(QUPJOIN(k, j) / DLT);
           }
         }
+      } else {
+        // A joining branch of another waterbody brings its momentum through the branch
+        // connections, which match its layers to these by elevation.
+        upstream_junction_momentum();
       }
-      // A joining branch of another waterbody brings its momentum through the branch
-      // connections, which match its layers to these by elevation.
     }
     // Downstream end of j at segment i, unless this branch simply continues j.
     if (BRCARD4(j) > 0 && DNJUNCSEG(j) == i) {
@@ -108,6 +111,8 @@ void junction_terms(int w, int br, int kt, int i) {
             JUNCQCROSS(k, i) += s * QDNJOIN(k, j) / DLT;
           }
         }
+      } else {
+        downstream_junction_momentum();
       }
     }
   }

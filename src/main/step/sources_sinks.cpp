@@ -1,9 +1,9 @@
 // Sources and sinks of a pass: the lateral flow QCELL of every active cell
 // (m^3/s, positive into the cell) from evaporation, precipitation,
 // tributaries, distributed tributaries, withdrawals and the internal head
-// boundaries between branches of one waterbody. QCELL arrives holding the
-// withdrawals appended by the release stages of the pass; this stage adds the
-// rest.
+// boundaries between branches (of one waterbody here, of two waterbodies through
+// the branch connections). QCELL arrives holding the withdrawals appended by the
+// release stages of the pass; this stage adds the rest.
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +13,7 @@
 #include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 #include "structures/withdrawal_zone.hpp"
+#include "transport/branch_connections.hpp"
 
 namespace veldra {
 
@@ -199,7 +200,12 @@ void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
       const int kbj = KBOT(js);
       for (int k = kt; k <= KBOT(iu - 1); ++k) QCELL(std::min(k, kbj), js) -= QUPJOIN(k, br) / DLT;
     }
-    // A junction with another waterbody is entered by the connection flows.
+    // A junction with another waterbody is entered by the connection flows, which match
+    // the layers of the two columns by elevation.
+    if (upstream_waterbody_connection(br, w)) {
+      set_branch_indices(w, br);
+      upstream_connection_flows();
+    }
   }
   if (DHEAD(br)) {
     const int j = DNJOINBR(br);
@@ -208,6 +214,10 @@ void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
       const int kbj = KBOT(js);
       for (int k = kt; k <= KBOT(id + 1); ++k) QCELL(std::min(k, kbj), js) += QDNJOIN(k, br) / DLT;
     }
+    if (downstream_waterbody_connection(br, w)) {
+      set_branch_indices(w, br);
+      downstream_connection_flows();
+    }
   }
 }
 
@@ -215,6 +225,7 @@ void head_boundary_transfers(int w, int br, int kt, int iu, int id) {
 
 void sources_and_sinks() {
   update_junction_segments();
+  clear_connection_flows();
   for (int w = 1; w <= NWBOD; ++w) {
     LWB = w;
     const int kt = KTSURF(w);

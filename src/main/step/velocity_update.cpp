@@ -10,6 +10,7 @@
 #include "main/step/time_step.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
+#include "transport/branch_connections.hpp"
 
 namespace veldra {
 
@@ -110,7 +111,8 @@ void place_branch_inflow(int lwb, int lbr, int kt, int iu) {
   const int jb = UPJOINBR(lbr);
   if (!branch_in_waterbody(jb, lwb)) {
     // A continued branch of another waterbody: its flows reach the upstream face through
-    // the connection between waterbodies, which is not part of this model yet.
+    // the branch connections, which match the layers of the two faces by elevation.
+    upstream_connection_interpolation();
     return;
   }
   const int su = BRCARD3(lbr);

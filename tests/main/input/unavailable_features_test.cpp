@@ -161,17 +161,13 @@ TEST(UnavailableFeatures, RestartInputIsRefusedAtStartUp) {
   }
 }
 
-TEST(UnavailableFeatures, JunctionWithAnotherWaterbodyIsRefused) {
+// Branches joined across waterbodies are simulated: a river continuing into a
+// lake of another waterbody starts.
+TEST(UnavailableFeatures, JunctionWithAnotherWaterbodyIsNotRefused) {
   ModelInput m = test::model_with(2, 1, 6, 12);
   test::chain_branches(m);
   ModelRun run("unavailable_two_waterbodies", m);
-  try {
-    refuse_unavailable_features();
-    FAIL() << "accepted";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.report()).find("card 12, branch"), std::string::npos) << e.report();
-    EXPECT_NE(std::string(e.report()).find("of waterbody"), std::string::npos) << e.report();
-  }
+  EXPECT_NO_THROW(refuse_unavailable_features());
 }
 
 }  // namespace
