@@ -86,7 +86,7 @@ struct TimeSeriesOutput {  // cards 73 to 77
 
 struct WithdrawalOutput {  // cards 78 to 81
   std::string word = OFF;            // WDOUTWORD
-  std::vector<double> dates{AUTO};   // WDODATE (not raised to the start day)
+  std::vector<double> dates{AUTO};   // WDODATE
   std::vector<double> freqs{1.0};    // WDOFREQ
   std::vector<int> segments;         // WDOSEG, NSEGOUT = size
   std::string per_withdrawal = OFF;  // WDOUTWDWORD

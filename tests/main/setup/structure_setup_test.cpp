@@ -199,6 +199,7 @@ TEST(WithdrawalGroups, GroupsRatiosUnitsAndRules) {
   const test::ModelLayout layout = test::layout_of(m);
   m.constituents[layout.cix.CIXDO].active = test::ON;
   m.withdrawals = {withdrawal(1, 4, 2.5, -2.0), withdrawal(1, 4), withdrawal(2, 5, -3.0)};
+  m.blend_times = {0.5};  // a group of two needs an update time
   m.withdrawal_output.word = test::ON;
   m.withdrawal_output.per_withdrawal = test::ON;
   m.withdrawal_output.blending = test::ON;
