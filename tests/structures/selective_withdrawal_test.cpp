@@ -263,8 +263,9 @@ TEST(SelectiveWithdrawal, SliderFindsTheLayerThatMeetsTheTarget) {
   EXPECT_DOUBLE_EQ(EWD(1), 103.5);
 }
 
-// Rules on dissolved solids (card 86 position 1, "TDS") and on total
-// phosphorus (derived quantity 12, "TP"): each at most its limit.
+// Rules on dissolved solids (card 86 position 1, "TDS", every group) and on
+// total phosphorus (derived quantity 12, "TP", group 1): each at most its
+// limit.
 ModelInput with_rules(ModelInput m) {
   m.constituents_word = test::ON;
   m.constituents[1].active = test::ON;
@@ -277,6 +278,7 @@ ModelInput with_rules(ModelInput m) {
   test::AvoidanceRule tp = tds;
   tp.quantity = "TP";
   tp.limit = 0.5;
+  tp.group = 1;
   m.avoidance_rules = {tds, tp};
   return m;
 }
@@ -286,6 +288,24 @@ TEST(SelectiveWithdrawal, AvoidanceDropsOutletsAndLogsIt) {
                                                                    outlet(kFixed, 102.5)})));
   ASSERT_TRUE(AVOIDON);
   ASSERT_EQ(NAVRULE, 2);
+  // The heading of the log lists the rules.
+  unit(AVOIDUNIT).flush();
+  auto padded = [](std::string t) {
+    t.resize(43, ' ');
+    return t;
+  };
+  const std::vector<std::string> heading = {
+      "Log of actions taken to enforce avoidance rules.",
+      "",
+      "The rules are as follows:",
+      "",
+      " Rule   Withdrawal",
+      "Number    Group     Constituent                                   Min/Max  Threshold",
+      "   1       All      " + padded("Total dissolved solids, mg/l") + "     MAX     100.0000",
+      "   2        1       " + padded("Total phosphorus, mg/l") + "     MAX     .5000",
+      "",
+      "    JDAY  ACTION"};
+  EXPECT_EQ(test::lines_of(test::read_file(kAvoidanceLogFile)), heading);
   QGRP(1) = 20.0;
   TGRP(1) = 12.0;
   auto salt = [](int from, int to, double v) {

@@ -138,8 +138,8 @@ std::vector<RunFile> run_outputs() {
             out.push_back(
                 {card_item(49, "withdrawal", jw), withdrawal_file_name(k, IWD(jw), jw)});
   }
-  if (BLENDOUT) out.push_back({"card 78 (BLENDOUTWORD)", kBlendRatioFile});
-  if (AVOIDON) out.push_back({"card 56 (AVOIDWORD)", kAvoidanceLogFile});
+  if (BLENDOUT) out.push_back({"card 78", kBlendRatioFile});
+  if (AVOIDON) out.push_back({"card 56", kAvoidanceLogFile});
   return out;
 }
 

@@ -144,7 +144,8 @@ int withdrawal_sums(int jw, int i) {
   ALTFAC = altitude_pressure_factor(ELTOP(KTSURF(jb), i) - Z(i) * BRCOS(br));
   int kind = 0, structure = 0;
   const bool gas = gas_source(jw, kind, structure);
-  for (int k = KTW(jw); k <= KBW(jw); ++k) {
+  // (a slot whose zone has not been formed yet has no layers)
+  for (int k = std::max(KTW(jw), 1); k <= std::min(KBW(jw), NLAY); ++k) {
     const double q = QSW(k, jw);
     double t = TOLD(k, i);
     SUMQ += q;
