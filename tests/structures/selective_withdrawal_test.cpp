@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format.hpp"
 #include "core/units.hpp"
 #include "main/outputs/output_files.hpp"
 #include "state/model_state.hpp"
@@ -136,6 +137,31 @@ TEST(SelectiveWithdrawal, TwoFixedOutletsMeetTheTargetOrTheNearerLimit) {
     const double mixed = RATIO(1) * t1 + RATIO(2) * t2;
     EXPECT_NEAR(mixed, c.target, 0.01 * (t1 - t2)) << t1 << " " << t2;
   }
+}
+
+TEST(SelectiveWithdrawal, BlendingThatDoesNotSettleIsWarnedOf) {
+  // A small flow from outlets in layers 3 and 5, the target 16.5 degC: the
+  // share swings from pass to pass (each share changes the water the zones
+  // draw) and is not settled after five passes.
+  ModelRun run("blend_unsettled", reservoir("blend_unsettled", {outlet(kFixed, 108.5),
+                                                                outlet(kFixed, 104.5)}));
+  QGRP(1) = 1.0;
+  TGRP(1) = 16.5;
+  WARNED = false;
+  control();
+  EXPECT_TRUE(WARNED);
+  EXPECT_NEAR(RATIO(1) + RATIO(2), 1.0, 1e-15);
+  unit(WRNUNIT).flush();
+  const std::vector<std::string> lines = test::lines_of(test::read_file("vd.wrn"));
+  ASSERT_FALSE(lines.empty());
+  const std::string& l = lines.back();
+  const std::string head = "Blending ratio calculations not converging at day 1.000  Current ratio: ";
+  ASSERT_EQ(l.substr(0, head.size()), head);
+  const std::size_t last = l.find(" Last ratio: ");
+  ASSERT_NE(last, std::string::npos);
+  const std::string current = l.substr(head.size(), last - head.size());
+  EXPECT_EQ(current, edit("(F0.4)", RATIO(1)).substr(0, current.size()));
+  EXPECT_GE(std::abs(std::stod(current) - std::stod(l.substr(last + 13))), 0.0095);
 }
 
 TEST(SelectiveWithdrawal, MinimumSharesAndPriorities) {
