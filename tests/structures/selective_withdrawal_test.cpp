@@ -104,8 +104,8 @@ std::vector<std::string> log_records() {
 
 TEST(SelectiveWithdrawal, TwoFixedOutletsMeetTheTargetOrTheNearerLimit) {
   // The warm outlet in layer 3 (24 degC), the cold one in layer 9 (7 degC).
-  ModelRun run("blend_two_fixed", reservoir("blend_two_fixed", {outlet(kFixed, 108.5),
-                                                                outlet(kFixed, 102.5)}));
+  ModelRun run("blend_two_fixed",
+               reservoir("blend_two_fixed", {outlet(kFixed, 108.5), outlet(kFixed, 102.5)}));
   ASSERT_EQ(KTSURF(1), 3);
   ASSERT_DOUBLE_EQ(TOLD(3, kDam), 24.0);
   ASSERT_DOUBLE_EQ(TOLD(9, kDam), 7.0);
@@ -113,8 +113,8 @@ TEST(SelectiveWithdrawal, TwoFixedOutletsMeetTheTargetOrTheNearerLimit) {
     double target;
     double warm_share;  // < 0: between the limits, blended
   };
-  for (const Case c : {Case{12.0, -1.0}, Case{15.0, -1.0}, Case{18.0, -1.0}, Case{30.0, 1.0},
-                       Case{3.0, 0.0}}) {
+  for (const Case c :
+       {Case{12.0, -1.0}, Case{15.0, -1.0}, Case{18.0, -1.0}, Case{30.0, 1.0}, Case{3.0, 0.0}}) {
     SCOPED_TRACE(c.target);
     QGRP(1) = 20.0;
     TGRP(1) = c.target;
@@ -143,8 +143,8 @@ TEST(SelectiveWithdrawal, BlendingThatDoesNotSettleIsWarnedOf) {
   // A small flow from outlets in layers 3 and 5, the target 16.5 degC: the
   // share swings from pass to pass (each share changes the water the zones
   // draw) and is not settled after five passes.
-  ModelRun run("blend_unsettled", reservoir("blend_unsettled", {outlet(kFixed, 108.5),
-                                                                outlet(kFixed, 104.5)}));
+  ModelRun run("blend_unsettled",
+               reservoir("blend_unsettled", {outlet(kFixed, 108.5), outlet(kFixed, 104.5)}));
   QGRP(1) = 1.0;
   TGRP(1) = 16.5;
   WARNED = false;
@@ -155,7 +155,8 @@ TEST(SelectiveWithdrawal, BlendingThatDoesNotSettleIsWarnedOf) {
   const std::vector<std::string> lines = test::lines_of(test::read_file("vd.wrn"));
   ASSERT_FALSE(lines.empty());
   const std::string& l = lines.back();
-  const std::string head = "Blending ratio calculations not converging at day 1.000  Current ratio: ";
+  const std::string head =
+      "Blending ratio calculations not converging at day 1.000  Current ratio: ";
   ASSERT_EQ(l.substr(0, head.size()), head);
   const std::size_t last = l.find(" Last ratio: ");
   ASSERT_NE(last, std::string::npos);
@@ -213,8 +214,8 @@ TEST(SelectiveWithdrawal, OutletsAtOneTemperatureFollowThePriorities) {
     double target;
     double share1;
   };
-  ModelRun run("blend_uniform", reservoir("blend_uniform", {outlet(kFixed, 108.5),
-                                                            outlet(kFixed, 102.5)}));
+  ModelRun run("blend_uniform",
+               reservoir("blend_uniform", {outlet(kFixed, 108.5), outlet(kFixed, 102.5)}));
   for (int k = 1; k <= NLAY; ++k) TOLD(k, kDam) = 10.0;
   QGRP(1) = 0.0;  // the layer temperatures decide
   for (const Case c : {Case{1, 1, 10.0, 0.5}, Case{1, 2, 10.0, 1.0}, Case{3, 2, 10.0, 0.0},
@@ -268,8 +269,8 @@ TEST(SelectiveWithdrawal, SliderFindsTheLayerThatMeetsTheTarget) {
     double target, qgrp;
     int layer;
   };
-  for (const Case c : {Case{13.0, 0.0, 6}, Case{8.0, 0.0, 8}, Case{17.0, 0.0, 5},
-                       Case{6.9, 0.0, 9}, Case{13.0, 0.5, 6}, Case{10.0, 0.5, 7}}) {
+  for (const Case c : {Case{13.0, 0.0, 6}, Case{8.0, 0.0, 8}, Case{17.0, 0.0, 5}, Case{6.9, 0.0, 9},
+                       Case{13.0, 0.5, 6}, Case{10.0, 0.5, 7}}) {
     SCOPED_TRACE(testing::Message() << c.target << " " << c.qgrp);
     QGRP(1) = c.qgrp;
     TGRP(1) = c.target;
@@ -310,8 +311,8 @@ ModelInput with_rules(ModelInput m) {
 }
 
 TEST(SelectiveWithdrawal, AvoidanceDropsOutletsAndLogsIt) {
-  ModelRun run("blend_avoid", with_rules(reservoir("blend_avoid", {outlet(kFixed, 108.5),
-                                                                   outlet(kFixed, 102.5)})));
+  ModelRun run("blend_avoid", with_rules(reservoir(
+                                  "blend_avoid", {outlet(kFixed, 108.5), outlet(kFixed, 102.5)})));
   ASSERT_TRUE(AVOIDON);
   ASSERT_EQ(NAVRULE, 2);
   // The heading of the log lists the rules.
@@ -384,7 +385,8 @@ TEST(SelectiveWithdrawal, SlidersMoveAwayFromWaterThatBreaksARule) {
     control();
     EXPECT_DOUBLE_EQ(EWD(2), 104.5);
     EXPECT_NEAR(RATIO(1) + RATIO(2), 1.0, 1e-15);
-    EXPECT_EQ(log_records(), std::vector<std::string>{"   1.000  Adjusted slider 2 to avoid top 3 layers."});
+    EXPECT_EQ(log_records(),
+              std::vector<std::string>{"   1.000  Adjusted slider 2 to avoid top 3 layers."});
   }
   // A lone slider in a column without stratification: every layer is as
   // good, and the range of layers gives up the breaking layers at its top
@@ -399,63 +401,68 @@ TEST(SelectiveWithdrawal, SlidersMoveAwayFromWaterThatBreaksARule) {
   control();
   // Layers 5 to 10: from 107 m down to 101 m.
   EXPECT_DOUBLE_EQ(EWD(1), 104.0);
-  const std::vector<std::string> expected = {"   1.000  Adjusted slider 1 to avoid top 2 layers.",
-                                             "   1.000  Adjusted slider 1 to avoid bottom 1 layers."};
+  const std::vector<std::string> expected = {
+      "   1.000  Adjusted slider 1 to avoid top 2 layers.",
+      "   1.000  Adjusted slider 1 to avoid bottom 1 layers."};
   EXPECT_EQ(log_records(), expected);
 }
 
 TEST(SelectiveWithdrawal, GroupOfMoreThanTwoKeepsAPairByTheTable) {
-  ModelRun run("blend_pair_table", reservoir("blend_pair_table", {outlet(kFixed, 105.0, 1),
-                                                                  outlet(kFixed, 104.0, 2),
-                                                                  outlet(kFixed, 103.0, 3)}));
-  // A is withdrawal 1, B withdrawal 2, the member compared N withdrawal 3.
+  ModelRun run("blend_pair_table",
+               reservoir("blend_pair_table", {outlet(kFixed, 105.0, 1), outlet(kFixed, 104.0, 2),
+                                              outlet(kFixed, 103.0, 3)}));
+  // A is withdrawal 1, B withdrawal 2, the member compared N withdrawal 3:
+  // fixed and floating outlets by their elevation, sliders by their minimum
+  // elevation (their elevation does not count).
   struct Outlet {
     const char* type;
     double e, em;
   };
+  auto fixed = [](double e) { return Outlet{kFixed, e, 101.0}; };
+  auto floating = [](double e) { return Outlet{kFloat, e, 101.0}; };
+  auto slider = [](double em) { return Outlet{kSlide, 104.0, em}; };
   struct Row {
     const char* name;
     Outlet a, b, n;
     int a_after, b_after;
   };
-  const Outlet fa{kFixed, 105.0, 101.0}, fb{kFixed, 103.0, 101.0};
   const Row rows[] = {
       // A floating member replaces the higher of two fixed outlets, nothing else.
-      {"float_two_fixed_a_higher", fa, fb, {kFloat, 106.0, 101.0}, 3, 2},
-      {"float_two_fixed_b_higher", fb, fa, {kFloat, 106.0, 101.0}, 1, 3},
-      {"float_fixed_and_slider", fa, {kSlide, 104.0, 103.0}, {kFloat, 106.0, 101.0}, 1, 2},
+      {"float_two_fixed_a_higher", fixed(105), fixed(103), floating(106), 3, 2},
+      {"float_two_fixed_b_higher", fixed(103), fixed(105), floating(106), 1, 3},
+      {"float_fixed_and_slider", fixed(105), slider(103), floating(106), 1, 2},
       // Fixed member and two fixed outlets: the lowest and the highest stay.
-      {"fixed_below_both", fa, fb, {kFixed, 102.0, 101.0}, 1, 3},
-      {"fixed_above_both", fa, fb, {kFixed, 107.0, 101.0}, 3, 2},
-      {"fixed_between", fa, fb, {kFixed, 104.0, 101.0}, 1, 2},
+      {"fixed_below_both", fixed(105), fixed(103), fixed(102), 1, 3},
+      {"fixed_above_both", fixed(105), fixed(103), fixed(107), 3, 2},
+      {"fixed_between", fixed(105), fixed(103), fixed(104), 1, 2},
       // Only A fixed, only B fixed: a lower fixed member replaces it.
-      {"fixed_only_a_fixed", fa, {kFloat, 106.0, 101.0}, {kFixed, 104.0, 101.0}, 3, 2},
-      {"fixed_only_a_fixed_higher", fa, {kFloat, 106.0, 101.0}, {kFixed, 106.0, 101.0}, 1, 2},
-      {"fixed_only_b_fixed", {kSlide, 104.0, 103.0}, fa, {kFixed, 104.0, 101.0}, 1, 3},
+      {"fixed_only_a_fixed", fixed(105), floating(106), fixed(104), 3, 2},
+      {"fixed_only_a_fixed_higher", fixed(105), floating(106), fixed(106), 1, 2},
+      {"fixed_only_b_fixed", slider(103), fixed(105), fixed(104), 1, 3},
       // A floating, B not fixed.
-      {"fixed_two_floating", {kFloat, 107.0, 101.0}, {kFloat, 106.0, 101.0}, {kFixed, 104.0, 101.0}, 1, 3},
-      {"fixed_floating_and_low_slider", {kFloat, 107.0, 101.0}, {kSlide, 104.0, 103.0}, {kFixed, 103.5, 101.0}, 3, 2},
-      {"fixed_floating_and_high_slider", {kFloat, 107.0, 101.0}, {kSlide, 104.0, 103.0}, {kFixed, 104.5, 101.0}, 1, 2},
+      {"fixed_two_floating", floating(107), floating(106), fixed(104), 1, 3},
+      {"fixed_floating_and_low_slider", floating(107), slider(103), fixed(103.5), 3, 2},
+      {"fixed_floating_and_high_slider", floating(107), slider(103), fixed(104.5), 1, 2},
       // A slider, B not fixed, the member below the slider's minimum + 1 m.
-      {"fixed_slider_and_floating", {kSlide, 104.0, 103.0}, {kFloat, 107.0, 101.0}, {kFixed, 103.5, 101.0}, 1, 3},
-      {"fixed_slider_and_floating_too_high", {kSlide, 104.0, 103.0}, {kFloat, 107.0, 101.0}, {kFixed, 104.5, 101.0}, 1, 2},
-      {"fixed_two_sliders_a_higher_minimum", {kSlide, 104.0, 103.0}, {kSlide, 104.0, 102.5}, {kFixed, 103.2, 101.0}, 3, 2},
-      {"fixed_two_sliders_b_higher_minimum", {kSlide, 104.0, 102.5}, {kSlide, 104.0, 103.0}, {kFixed, 103.2, 101.0}, 1, 3},
-      {"fixed_two_sliders_too_high", {kSlide, 104.0, 103.0}, {kSlide, 104.0, 102.0}, {kFixed, 103.5, 101.0}, 1, 2},
+      {"fixed_slider_and_floating", slider(103), floating(107), fixed(103.5), 1, 3},
+      {"fixed_slider_and_floating_too_high", slider(103), floating(107), fixed(104.5), 1, 2},
+      {"fixed_two_sliders_a_higher_minimum", slider(103), slider(102.5), fixed(103.2), 3, 2},
+      {"fixed_two_sliders_b_higher_minimum", slider(102.5), slider(103), fixed(103.2), 1, 3},
+      {"fixed_two_sliders_too_high", slider(103), slider(102), fixed(103.5), 1, 2},
       // Slider member.
-      {"slider_b_floating", fa, {kFloat, 107.0, 101.0}, {kSlide, 104.0, 102.0}, 1, 3},
-      {"slider_a_floating", {kFloat, 107.0, 101.0}, fa, {kSlide, 104.0, 102.0}, 3, 2},
-      {"slider_two_fixed", fa, fb, {kSlide, 104.0, 102.0}, 3, 2},
-      {"slider_only_a_fixed_room_above", fa, {kSlide, 104.0, 103.0}, {kSlide, 104.0, 103.5}, 3, 2},
-      {"slider_only_a_fixed_lower_minimum", {kFixed, 103.2, 101.0}, {kSlide, 104.0, 103.0}, {kSlide, 104.0, 102.5}, 1, 3},
-      {"slider_only_a_fixed_none", {kFixed, 103.2, 101.0}, {kSlide, 104.0, 103.0}, {kSlide, 104.0, 103.5}, 1, 2},
-      {"slider_only_b_fixed_room_above", {kSlide, 104.0, 103.0}, fa, {kSlide, 104.0, 103.5}, 1, 3},
-      {"slider_only_b_fixed_lower_minimum", {kSlide, 104.0, 103.0}, {kFixed, 103.2, 101.0}, {kSlide, 104.0, 102.5}, 3, 2},
-      {"slider_two_sliders_lowest_minimum", {kSlide, 104.0, 103.0}, {kSlide, 104.0, 102.5}, {kSlide, 104.0, 102.0}, 3, 2},
-      {"slider_two_sliders_lowest_minimum_b", {kSlide, 104.0, 102.5}, {kSlide, 104.0, 103.0}, {kSlide, 104.0, 102.0}, 1, 3},
-      {"slider_two_sliders_none", {kSlide, 104.0, 103.0}, {kSlide, 104.0, 102.5}, {kSlide, 104.0, 102.7}, 1, 2},
+      {"slider_b_floating", fixed(105), floating(107), slider(102), 1, 3},
+      {"slider_a_floating", floating(107), fixed(105), slider(102), 3, 2},
+      {"slider_two_fixed", fixed(105), fixed(103), slider(102), 3, 2},
+      {"slider_only_a_fixed_room_above", fixed(105), slider(103), slider(103.5), 3, 2},
+      {"slider_only_a_fixed_lower_minimum", fixed(103.2), slider(103), slider(102.5), 1, 3},
+      {"slider_only_a_fixed_none", fixed(103.2), slider(103), slider(103.5), 1, 2},
+      {"slider_only_b_fixed_room_above", slider(103), fixed(105), slider(103.5), 1, 3},
+      {"slider_only_b_fixed_lower_minimum", slider(103), fixed(103.2), slider(102.5), 3, 2},
+      {"slider_two_sliders_lowest_minimum", slider(103), slider(102.5), slider(102), 3, 2},
+      {"slider_two_sliders_lowest_minimum_b", slider(102.5), slider(103), slider(102), 1, 3},
+      {"slider_two_sliders_none", slider(103), slider(102.5), slider(102.7), 1, 2},
       // A word other than the three kinds counts as a slider.
-      {"other_word_as_slider", fa, fb, {"   OTHER", 104.0, 102.0}, 3, 2},
+      {"other_word_as_slider", fixed(105), fixed(103), {"   OTHER", 104.0, 102.0}, 3, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -473,9 +480,9 @@ TEST(SelectiveWithdrawal, GroupOfMoreThanTwoKeepsAPairByTheTable) {
 }
 
 TEST(SelectiveWithdrawal, GroupOfThreeFixedOutletsKeepsTheHighestAndTheLowest) {
-  ModelRun run("blend_three_fixed", reservoir("blend_three_fixed", {outlet(kFixed, 105.5),
-                                                                    outlet(kFixed, 108.5),
-                                                                    outlet(kFixed, 102.5)}));
+  ModelRun run("blend_three_fixed",
+               reservoir("blend_three_fixed",
+                         {outlet(kFixed, 105.5), outlet(kFixed, 108.5), outlet(kFixed, 102.5)}));
   QGRP(1) = 20.0;
   TGRP(1) = 12.0;
   control();
@@ -491,27 +498,28 @@ TEST(SelectiveWithdrawal, NextControlDay) {
   m.blend_times = {0.25, 0.75};
   m.blend_word = test::OFF;  // no controls over the weekend
   {
-  ModelRun run("blend_next_control", m);
-  ASSERT_TRUE(WKENDOFF);
-  struct Case {
-    double jday;
-    int day, month, year;  // the calendar date of the day
-    bool weekend_off;
-    double next;
-  };
-  // 4 and 2 January 2026 are a Sunday and a Friday.
-  for (const Case c : {Case{100.30, 4, 1, 2026, true, 100.75}, Case{100.80, 4, 1, 2026, true, 101.25},
-                       Case{100.10, 2, 1, 2026, true, 100.25}, Case{100.80, 2, 1, 2026, true, 103.25},
-                       Case{100.80, 2, 1, 2026, false, 101.25}, Case{100.75, 4, 1, 2026, true, 101.25}}) {
-    SCOPED_TRACE(c.jday);
-    JDAY = c.jday;
-    DAYOFMON = c.day;
-    MONTHNUM = c.month;
-    CALYEAR = c.year;
-    WKENDOFF = c.weekend_off;
-    control();
-    EXPECT_DOUBLE_EQ(NXTCTRL, c.next);
-  }
+    ModelRun run("blend_next_control", m);
+    ASSERT_TRUE(WKENDOFF);
+    struct Case {
+      double jday;
+      int day, month, year;  // the calendar date of the day
+      bool weekend_off;
+      double next;
+    };
+    // 4 and 2 January 2026 are a Sunday and a Friday.
+    for (const Case c :
+         {Case{100.30, 4, 1, 2026, true, 100.75}, Case{100.80, 4, 1, 2026, true, 101.25},
+          Case{100.10, 2, 1, 2026, true, 100.25}, Case{100.80, 2, 1, 2026, true, 103.25},
+          Case{100.80, 2, 1, 2026, false, 101.25}, Case{100.75, 4, 1, 2026, true, 101.25}}) {
+      SCOPED_TRACE(c.jday);
+      JDAY = c.jday;
+      DAYOFMON = c.day;
+      MONTHNUM = c.month;
+      CALYEAR = c.year;
+      WKENDOFF = c.weekend_off;
+      control();
+      EXPECT_DOUBLE_EQ(NXTCTRL, c.next);
+    }
   }
   // Fixed withdrawals in groups of one need no update times: after the
   // first control none is due.
@@ -545,7 +553,7 @@ TEST(DayOfWeek, DatesOfTheModelCalendar) {
       {1, 3, 1900, 4},    // Thursday
       {31, 12, 1899, 0},  // Sunday
       {1, 1, 2100, 4},
-      {1, 3, 2100, 1},    // Monday
+      {1, 3, 2100, 1},  // Monday
   };
   for (const Case& c : cases) {
     int d = c.day, m = c.month, y = c.year;
@@ -558,7 +566,9 @@ TEST(DayOfWeek, DatesOfTheModelCalendar) {
   long days = 1;
   for (y = 1900; y <= 2099; ++y)
     for (m = 1; m <= 12; ++m) {
-      const int length = m == 2 ? (y % 4 == 0 ? 29 : 28) : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31;
+      const int length = m == 2                                    ? (y % 4 == 0 ? 29 : 28)
+                         : (m == 4 || m == 6 || m == 9 || m == 11) ? 30
+                                                                   : 31;
       for (d = (y == 1900 && m == 1) ? 2 : 1; d <= length; ++d) {
         const int w = day_of_week(d, m, y);
         ASSERT_EQ(w, (last + 1) % 7) << d << "." << m << "." << y;

@@ -204,8 +204,10 @@ TEST(WithdrawalOutputs, FilesOfASegmentOfWithdrawalsAndOfAnOutletStructure) {
   // Headings.
   using V = std::vector<std::string>;
   EXPECT_EQ(heading(d / "qwo_3.opt"), (V{"Flow file for segment 3", "", "    JDAY     QWD"}));
-  EXPECT_EQ(heading(d / "two_6.opt"), (V{"Temperature file for segment 6", "", "    JDAY       T"}));
-  EXPECT_EQ(heading(d / "cwo_4.opt"), (V{"Concentration file for segment 4", "", "    JDAY     TDS"}));
+  EXPECT_EQ(heading(d / "two_6.opt"),
+            (V{"Temperature file for segment 6", "", "    JDAY       T"}));
+  EXPECT_EQ(heading(d / "cwo_4.opt"),
+            (V{"Concentration file for segment 4", "", "    JDAY     TDS"}));
   EXPECT_EQ(heading(d / "dwo_4.opt"),
             (V{"Derived constituent file for segment 4", "", "    JDAY      TP"}));
   EXPECT_EQ(heading(d / "qwo_4_2.opt"),
@@ -225,7 +227,8 @@ TEST(WithdrawalOutputs, FilesOfASegmentOfWithdrawalsAndOfAnOutletStructure) {
     int segment;
     const std::vector<Expected>* expected;
   };
-  for (const SegmentFiles& s : {SegmentFiles{3, &seg3}, SegmentFiles{4, &seg4}, SegmentFiles{6, &seg6}}) {
+  for (const SegmentFiles& s :
+       {SegmentFiles{3, &seg3}, SegmentFiles{4, &seg4}, SegmentFiles{6, &seg6}}) {
     SCOPED_TRACE(s.segment);
     const std::string n = std::to_string(s.segment);
     const V q = data_lines(d / ("qwo_" + n + ".opt")), t = data_lines(d / ("two_" + n + ".opt"));
@@ -283,7 +286,8 @@ TEST(WithdrawalOutputs, FilesOfASegmentOfWithdrawalsAndOfAnOutletStructure) {
   ASSERT_EQ(blend.size(), 6u);
   EXPECT_EQ(blend[0], "Blend ratios and withdrawal elevations for all withdrawals");
   EXPECT_EQ(blend[1], "");
-  EXPECT_EQ(blend[2], "    JDAY   QWD_1 RATIO_1   EWD_1   QWD_2 RATIO_2   EWD_2   QWD_3 RATIO_3   EWD_3");
+  EXPECT_EQ(blend[2],
+            "    JDAY   QWD_1 RATIO_1   EWD_1   QWD_2 RATIO_2   EWD_2   QWD_3 RATIO_3   EWD_3");
   for (std::size_t r = 3; r < blend.size(); ++r) {
     const std::string& l = blend[r];
     ASSERT_EQ(l.size(), 8u + 3u * 24u) << l;
@@ -311,7 +315,8 @@ TEST(WithdrawalOutputs, DatesBeforeTheStartAreRaisedToIt) {
   close_all_units();
   const std::vector<std::string> q = data_lines(run.dir() / "qwo_3.opt");
   ASSERT_EQ(q.size(), 5u);
-  for (std::size_t r = 0; r < q.size(); ++r) EXPECT_NEAR(field(q[r], 0, 8), 1.0 + 0.125 * r, 0.0106);
+  for (std::size_t r = 0; r < q.size(); ++r)
+    EXPECT_NEAR(field(q[r], 0, 8), 1.0 + 0.125 * r, 0.0106);
 }
 
 // A withdrawal slot at segment 4 drawing layers 5 and 6 with 1 m^3/s each,
@@ -437,7 +442,8 @@ TEST(WithdrawalOutputs, ZeroFlowLines) {
     EXPECT_EQ(std::stod(l[0].substr(8)), 0.0);
   }
   // Withdrawal 2: no flow at either output: two flow lines of (2F8.3) only.
-  EXPECT_EQ(data_lines(d / "qwo_4_2.opt"), (std::vector<std::string>{"   1.000   0.000", "   1.000   0.000"}));
+  EXPECT_EQ(data_lines(d / "qwo_4_2.opt"),
+            (std::vector<std::string>{"   1.000   0.000", "   1.000   0.000"}));
   EXPECT_TRUE(data_lines(d / "two_4_2.opt").empty());
   EXPECT_TRUE(data_lines(d / "cwo_4_2.opt").empty());
   // Withdrawal 3 at the second output: a flow line of its layers and zero means.
