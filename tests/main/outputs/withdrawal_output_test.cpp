@@ -455,6 +455,34 @@ TEST(WithdrawalOutputs, ZeroFlowLines) {
   EXPECT_EQ(std::stod(c3[0].substr(8)), 0.0);
 }
 
+TEST(WithdrawalOutputs, DeliveredWaterHasItsOwnLinesButLeavesNoFlowAtItsSegment) {
+  // Withdrawal 2's water goes on as the inflow of a branch (WDLIST2): its
+  // own files show its own flow and temperature; segment 4 counts only
+  // withdrawal 3.
+  ModelInput m = outflow_reservoir("withdrawal_delivered");
+  ModelRun run("withdrawal_delivered", m, outflow_boundaries(m));
+  NWDTOT = NWDRAW;
+  for (int jw = 1; jw <= NWDRAW; ++jw) {
+    for (int k = 1; k <= NLAY; ++k) QSW(k, jw) = 0.0;
+    KTW(jw) = KBW(jw) = jw == 2 ? 4 : 8;
+    QWD(jw) = jw == 2 ? 1.0 : 0.5;
+    QSW(KTW(jw), jw) = QWD(jw);
+    WDLIST2(jw) = jw == 2 ? 1 : 0;
+  }
+  QOUT(1) = 0.0;
+  write_withdrawal_files();
+  close_all_units();
+  const fs::path d = run.dir();
+  const std::string own_flow = data_lines(d / "qwo_4_2.opt").at(0);
+  EXPECT_EQ(own_flow, "   1.000   1.000    4    4   1.000");
+  EXPECT_NEAR(field(data_lines(d / "two_4_2.opt").at(0), 8, 8), TOLD(4, 4), 0.005);
+  expect_g83(data_lines(d / "cwo_4_2.opt").at(0), 8, CONC(4, 4, 1));
+  EXPECT_EQ(data_lines(d / "qwo_4.opt").at(0), "   1.000    0.50");
+  EXPECT_NEAR(field(data_lines(d / "two_4.opt").at(0), 8, 8), TOLD(8, 4), 0.005);
+  expect_g83(data_lines(d / "cwo_4.opt").at(0), 8, CONC(8, 4, 1));
+  ASSERT_NE(TOLD(4, 4), TOLD(8, 4));
+}
+
 TEST(WithdrawalOutputs, BlendingAndOutputsAllocateNothingOnceRunning) {
   ModelInput m = outflow_reservoir("withdrawal_no_allocation");
   m.end_day = 3.0;
