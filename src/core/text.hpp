@@ -64,6 +64,18 @@ struct Text {
   bool operator==(const Text& o) const { return std::memcmp(c, o.c, N) == 0; }
 };
 
+// The text with its trailing blanks moved to its front: the characters
+// right-adjusted in the N columns, so that texts written left-justified and
+// right-justified compare equal afterwards.
+template <int N>
+Text<N> right_adjusted(const Text<N>& t) {
+  const std::string_view s = t.trimmed();
+  const std::size_t pad = static_cast<std::size_t>(N) - s.size();
+  Text<N> r;
+  if (!s.empty()) std::memcpy(r.c + pad, s.data(), s.size());
+  return r;
+}
+
 using Word = Text<8>;      // option words and 8-character fields
 using FileName = Text<72>; // file names as read from the control file
 

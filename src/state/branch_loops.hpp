@@ -1,5 +1,6 @@
 // The waterbody and branch loops of the stages that call per-branch routines,
-// and the tests of which waterbody a branch belongs to and how its ends join.
+// the searches for the branch and waterbody that hold a segment, and the
+// tests of which waterbody a branch belongs to and how its ends join.
 //
 // A per-branch routine reads the shared indices of its branch (LWB, KT, LBR,
 // SEGUP, SEGDN) and may use them as its own counters, so the loop sets them
@@ -22,6 +23,31 @@ namespace veldra {
 // True when branch b is one of the branches BRFIRST(w) to BRLAST(w) of waterbody w.
 inline bool branch_in_waterbody(int b, int w) { return BRFIRST(w) <= b && b <= BRLAST(w); }
 
+// The first branch (1 .. NBRAN) whose segments USEG to DSEG hold segment s;
+// 0 when no branch holds it.
+inline int branch_holding_segment(int s) {
+  for (int j = 1; j <= NBRAN; ++j)
+    if (USEG(j) <= s && s <= DSEG(j)) return j;
+  return 0;
+}
+
+// The first waterbody (1 .. NWBOD) whose branches BRFIRST to BRLAST hold
+// branch b; 0 when none does.
+inline int waterbody_holding_branch(int b) {
+  for (int w = 1; w <= NWBOD; ++w)
+    if (branch_in_waterbody(b, w)) return w;
+  return 0;
+}
+
+// The first waterbody (1 .. NWBOD) whose segment range, from the first
+// segment USEG(BRFIRST) of its first branch to the last segment
+// DSEG(BRLAST) of its last, holds segment s; 0 when none does.
+inline int waterbody_spanning_segment(int s) {
+  for (int w = 1; w <= NWBOD; ++w)
+    if (USEG(BRFIRST(w)) <= s && s <= DSEG(BRLAST(w))) return w;
+  return 0;
+}
+
 // The upstream end of branch b continues the downstream end of the branch it
 // joins (a flow connection carried by the branch inflow, not a head boundary).
 inline bool upstream_continuation(int b) {
@@ -33,14 +59,6 @@ inline bool upstream_continuation(int b) {
 inline bool downstream_continuation(int b) {
   const int j = DNJOINBR(b);
   return j >= 1 && j <= NBRAN && BRCARD4(b) == USEG(j) && BRCARD3(j) == DSEG(b);
-}
-
-// The first waterbody (1 .. NWBOD) whose branches BRFIRST to BRLAST hold
-// branch b; 0 when none does.
-inline int waterbody_holding_branch(int b) {
-  for (int w = 1; w <= NWBOD; ++w)
-    if (branch_in_waterbody(b, w)) return w;
-  return 0;
 }
 
 // Branch j lies in a waterbody other than w.

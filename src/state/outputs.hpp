@@ -29,12 +29,12 @@ inline Array<double, 1> TSDEPTH;  // NTSOUT: depth below the surface (>= 0) or m
 // Withdrawal outputs
 inline Array<int, 1> WDOSEG;          // NSEGOUT: segments whose outflows are written
 inline Array<bool, 1> WDFILEON;       // NSINKB: the withdrawal has its own output files
-inline Array<double, 1> WDOWORK1;     // MXDATES
-inline Array<double, 1> WDOWORK2;     // MXDATES
-inline Array<double, 2> CDATEWORK;    // NCONST x MXDATES
-inline Array<double, 2> DRVDATEWORK;  // NDERIV x MXDATES
-inline Array<double, 1> DRVWORK1;     // NDERIV
-inline Array<double, 1> DRVWORK2;     // NDERIV
+inline Array<double, 1> WDOWORK1;     // max(MXDATES, NSEGOUT): outflow of each output segment, m^3/s
+inline Array<double, 1> WDOWORK2;     // max(MXDATES, NSEGOUT): its flow x temperature, then its mean temperature
+inline Array<double, 2> CDATEWORK;    // NCONST x max(MXDATES, NSEGOUT): its flow x concentration, then the mean
+inline Array<double, 2> DRVDATEWORK;  // NDERIV x max(MXDATES, NSEGOUT): its flow x derived quantity, then the mean
+inline Array<double, 1> DRVWORK1;     // NDERIV: one withdrawal's flow x derived quantity
+inline Array<double, 1> DRVWORK2;     // NDERIV: the outlet-structure part of the derived sums of a segment
 
 // Snapshot print selections
 inline Word PRINTWORD;            // printer-control type word

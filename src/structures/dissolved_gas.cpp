@@ -39,7 +39,7 @@ void dissolved_gas_below_structure(int& KIND, int& ISTRUC, double& T, double& C)
   const double h = spill ? SPILLGASC(s) : GATEGASC(s);
   const double qk = (spill ? SPILLFLOW(s) : GATEFLOW(s)) * kThousandCubicFeet;
   const double t = T;
-  const double saturation = ALTFAC * std::exp(7.7117 - 1.31403 * std::log(t + 45.93));
+  const double saturation = ALTFAC * oxygen_saturation(t);
   if (equation == 1 || equation == 2) {
     double p = equation == 1 ? a * qk + b : a + b * std::exp(h * qk);
     p = std::fmin(p, kMaxPercent);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/input_builder.hpp"
 #include "support/program_runner.hpp"
@@ -103,6 +105,52 @@ TEST(Program, BranchesJoinedAcrossWaterbodiesRunToTheNormalEnd) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Normal termination"), std::string::npos);
     EXPECT_TRUE(fs::exists(r.dir / "snp_wb2.opt"));
+  }
+}
+
+// Selective withdrawal: a floating outlet and a slider blended in one group,
+// a fixed outlet in another, avoidance rules, the withdrawal outputs, the
+// blending-ratio file and the avoidance log; the program runs to its normal
+// end and every file holds its lines when it exits.
+TEST(Program, SelectiveWithdrawalRunsWithItsOutputs) {
+  namespace t = veldra::test;
+  t::ModelInput m;
+  m.constituents_word = t::ON;
+  m.constituents[1].active = t::ON;
+  m.withdrawals.resize(3);
+  m.withdrawals[0].elevation_type = "   FLOAT";
+  m.withdrawals[0].group = 1;
+  m.withdrawals[1].elevation_type = "   SLIDE";
+  m.withdrawals[1].group = 1;
+  m.withdrawals[2].group = 2;
+  m.blend_times = {0.0, 0.5};
+  m.avoid_word = t::ON;
+  m.avoidance_rules.resize(1);
+  m.avoidance_rules[0].quantity = "TDS";
+  m.avoidance_rules[0].minmax = "     MAX";
+  m.withdrawal_output.word = t::ON;
+  m.withdrawal_output.segments = {t::layout_of(m).dseg[0]};
+  m.withdrawal_output.per_withdrawal = t::ON;
+  m.withdrawal_output.blending = t::ON;
+  t::BoundaryInput b = t::quiet_boundaries(m);
+  b(t::BoundaryKind::group_flow) = t::constant_series({0.0, 99999.0}, {1.0, 0.5});
+  ProgramRun r = run_program("program_selective_withdrawal", m, b);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string s = std::to_string(t::layout_of(m).dseg[0]);
+  // The last line of each file: the output of the end day (withdrawal 2,
+  // left without flow by the last control, has a flow line only), the
+  // control of day 1.5, the heading of a log without actions.
+  const struct {
+    std::string file, last;
+  } files[] = {{"qwo_" + s + ".opt", "   2.000"},   {"qwo_" + s + "_2.opt", "   2.000   0.000"},
+               {"two_" + s + "_3.opt", "   2.000"}, {"cwo_" + s + "_3.opt", "   2.000"},
+               {"blend_ratios.opt", "   1.500"},   {"avoidance_log.opt", "    JDAY  ACTION"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const std::vector<std::string> lines = t::lines_of(t::read_file(r.dir / f.file));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.back().substr(0, f.last.size()), f.last);
   }
 }
 

@@ -86,7 +86,7 @@ struct TimeSeriesOutput {  // cards 73 to 77
 
 struct WithdrawalOutput {  // cards 78 to 81
   std::string word = OFF;            // WDOUTWORD
-  std::vector<double> dates{AUTO};   // WDODATE (not raised to the start day)
+  std::vector<double> dates{AUTO};   // WDODATE
   std::vector<double> freqs{1.0};    // WDOFREQ
   std::vector<int> segments;         // WDOSEG, NSEGOUT = size
   std::string per_withdrawal = OFF;  // WDOUTWDWORD
@@ -188,7 +188,7 @@ struct Withdrawal {  // cards 41 to 53
   double width = 10.0;                    // WDWIDTH
   double depth = 1.5;                     // WDDEPTH
   int group = AUTO_INT;                   // WDGROUP; AUTO: its own number
-  double flow_limit = 1.0;                // WDQLIM
+  double flow_limit = 0.0;                // WDQLIM: >= 0 a minimum share, < 0 a flow
   int priority = 1;                       // WDPRIOR
   int segment = AUTO_INT;                 // IWD; AUTO: last segment of branch 1
   double elevation = AUTO;                // EWD; AUTO: bottom + 10 %

@@ -209,6 +209,14 @@ void read_withdrawal_output_cards(Unit& u) {
     WDOUTWDWORD = field_word(u, line, col(4));
     BLENDOUTWORD = field_word(u, line, col(5));
     WDOSEG.allocate(NSEGOUT);
+    // The sums of the withdrawal outputs hold one column per output segment:
+    // more segments than date entries need wider ones.
+    if (NSEGOUT > WDOWORK1.extent(1)) {
+      WDOWORK1.allocate(NSEGOUT);
+      WDOWORK2.allocate(NSEGOUT);
+      CDATEWORK.allocate(NCONST, NSEGOUT);
+      DRVDATEWORK.allocate(NDERIV, NSEGOUT);
+    }
   }
   read_date_list_card(u, 79, NWDODATE, WDODATE);
   read_date_list_card(u, 80, NWDODATE, WDOFREQ);

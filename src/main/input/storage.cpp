@@ -7,6 +7,7 @@
 #include "kinetics/kinetics_arrays.hpp"
 #include "state/model_state.hpp"
 #include "structures/culvert_arrays.hpp"
+#include "structures/selective_withdrawal.hpp"
 #include "transport/connection_arrays.hpp"
 #include "transport/transport_arrays.hpp"
 
@@ -308,6 +309,7 @@ void create_model_arrays() {
   allocate_connection_arrays();
   allocate_culvert_solver_arrays();
   allocate_culvert_arrays();
+  allocate_selective_withdrawal_arrays();
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ void compute_constituent_layout();
 
 // Creates every model array from the counts (each element value-initialised: 0, 0.0,
 // false or blanks; extents max(0, count)), calls the start-up allocation entries of the
-// transport, kinetics, connection and culvert procedures, then binds the views. Needs
+// transport, kinetics, connection, culvert and selective-withdrawal procedures, then
+// binds the views. Needs
 // compute_constituent_layout first. A failed allocation is the fatal memory report.
 void allocate_model_storage();
 

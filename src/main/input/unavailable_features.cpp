@@ -54,10 +54,6 @@ void refuse_unavailable_features() {
   if (RSTWRITE) refuse("card 82", "restart files are asked for (RSTWRWORD)");
 
   if (WQON) refuse_unavailable_kinetics();
-  if (WDOUTON) refuse("card 78", "withdrawal outputs (WDOUTWORD)");
-  if (ANYNONFIXED) refuse("card 42", "withdrawals whose elevation is not \"   FIXED\" (WDELTYPE)");
-  if (TTCTRLON) refuse("card 46", "blending groups of several withdrawals (WDGROUP)");
-  if (AVOIDON) refuse("card 56", "avoidance rules (AVOIDWORD)");
 }
 
 }  // namespace veldra

@@ -12,10 +12,9 @@ void refuse_restart_input();
 // control file asks for something this version does not compute: restart
 // files, a computed constituent whose kinetics this version does not compute (every kind but dissolved
 // solids or salinity, generic constituents and suspended solids: card 86),
-// epiphyton (card 94), the sediment compartment (card 122), derived
-// quantities (card 86), withdrawal outputs, and selective withdrawal
-// (sliding or non-fixed outlets, blending groups, avoidance rules). Running
-// on without them would give results that silently leave them out.
+// epiphyton (card 94), the sediment compartment (card 122) and derived
+// quantities (card 86). Running on without them would give results that
+// silently leave them out.
 void refuse_unavailable_features();
 
 }  // namespace veldra

@@ -126,6 +126,20 @@ std::vector<RunFile> run_outputs() {
     add(CONTON(w), 159, CONTFILE(w));
     add(FLUXOUTON(w), 161, FLUXFILE(w));
   }
+  if (WDOUTON) {
+    for (int j = 1; j <= NSEGOUT; ++j)
+      for (int k = 1; k <= 4; ++k)
+        if (withdrawal_file_written(k))
+          out.push_back({card_item(81, "output segment", j), withdrawal_file_name(k, WDOSEG(j), 0)});
+    for (int jw = 1; jw <= NWDRAW; ++jw)
+      if (WDFILEON(jw))
+        for (int k = 1; k <= 4; ++k)
+          if (withdrawal_file_written(k))
+            out.push_back(
+                {card_item(49, "withdrawal", jw), withdrawal_file_name(k, IWD(jw), jw)});
+  }
+  if (BLENDOUT) out.push_back({"card 78", kBlendRatioFile});
+  if (AVOIDON) out.push_back({"card 56", kAvoidanceLogFile});
   return out;
 }
 
@@ -226,8 +240,8 @@ void open_output_files() {
     LWB = w;
     if (VECON(w)) write_vector_header();
   });
-  // (the withdrawal outputs, the blending-ratio file and the avoidance log
-  // come with the withdrawal work)
+  open_withdrawal_files();
+  open_blending_files();
 }
 
 }  // namespace veldra

@@ -10,7 +10,9 @@
 //      spreadsheet, contour and kinetic-flux files are created (each when its
 //      switch is set), then headed (the kinetic-flux file has no heading): the snapshot printer set-up record, then
 //      write_profile_header, write_spreadsheet_header, write_contour_header,
-//      write_vector_header.
+//      write_vector_header;
+//   3. the withdrawal outputs (open_withdrawal_files), then the blending-ratio
+//      file and the avoidance log (open_blending_files).
 // Before the first file is created, every output name is checked against the
 // files the run has read and against the other outputs (a clash is a fatal
 // report naming both cards).
@@ -53,6 +55,31 @@ std::string time_series_file_name(int station);
 // count_output_dates(STARTDAY, DAYEND, PROFFREQ(PROFDP(LWB), LWB)).
 int count_output_dates(double start, double end, double freq);
 
+// Names of the files of selective withdrawal.
+inline constexpr const char* kBlendRatioFile = "blend_ratios.opt";
+inline constexpr const char* kAvoidanceLogFile = "avoidance_log.opt";
+
+// The name of a withdrawal-output file: kind 1 to 4 (flow "qwo_",
+// temperature "two_", concentrations "cwo_", derived quantities "dwo_"),
+// the segment, and for the files of one withdrawal its number (0 for the
+// segment's files): "qwo_12.opt", "two_12_3.opt".
+std::string withdrawal_file_name(int kind, int segment, int withdrawal);
+
+// Whether the withdrawal-output files of kind 1 to 4 are written: flow and
+// temperature always, concentrations with WQON, derived quantities with
+// DERIVON.
+bool withdrawal_file_written(int kind);
+
+// Only with WDOUTON: creates and heads the four files of every output
+// segment (flow, temperature; concentrations with WQON, derived quantities
+// with DERIVON) and of every withdrawal with files of its own (WDFILEON),
+// in that order (main/outputs/withdrawal_output.cpp gives the layouts).
+void open_withdrawal_files();
+
+// Creates and heads "blend_ratios.opt" (BLENDOUT) and "avoidance_log.opt"
+// with its list of the rules (AVOIDON).
+void open_blending_files();
+
 // Creates the kinetic-flux file of waterbody LWB (no heading). An
 // unformatted file whose records could exceed 2147483647 bytes is a fatal
 // report naming card 161.
@@ -76,6 +103,10 @@ void write_vector_output();
 void write_contour_output();
 // Every station, in order.
 void write_time_series_output();
+// Every withdrawal-output segment in order: the lines of its files and of
+// the files of the withdrawals drawn from it (leaves LWB at the waterbody of
+// the last segment).
+void write_withdrawal_files();
 // LWB set: the selected fluxes averaged since the last flux output (formatted
 // tables or one unformatted record), then the waterbody's sums cleared
 // (main/outputs/kinetic_flux_output.cpp describes both layouts).

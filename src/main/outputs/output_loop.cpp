@@ -93,9 +93,10 @@ void write_step_outputs() {
     }
   });
   if (due(TSOUTON, NXTTSDAY, DPTS, TSDATE, TSFREQ, NTSDATE, "time-series")) write_time_series_output();
-  // The withdrawal outputs and the restart file come with later work; their
-  // schedules move on as they will when the files are written.
-  due(WDOUTON, NXTWDDAY, DPWD, WDODATE, WDOFREQ, NWDODATE, "withdrawal-output");
+  if (due(WDOUTON, NXTWDDAY, DPWD, WDODATE, WDOFREQ, NWDODATE, "withdrawal-output"))
+    write_withdrawal_files();
+  // The restart file comes with later work; its schedule moves on as it
+  // will when the file is written.
   due(RSTWRITE, NXTRSDAY, DPRS, RSODATE, RSOFREQ, NRSODATE, "restart");
 }
 

@@ -40,8 +40,7 @@ bool output_due(bool on, double& next_day, int& pointer, const Array<double, 1>&
 // line, each when due; then the time-series files, the withdrawal outputs
 // and the restart file when due (main/outputs/output_loop.cpp). A schedule moves on
 // to its next start date only among the dates the control file gave. The
-// withdrawal outputs and the restart file are not written yet; their
-// schedules move on as they will.
+// restart file is not written yet; its schedule moves on as it will.
 void write_step_outputs();
 
 }  // namespace veldra

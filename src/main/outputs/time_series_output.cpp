@@ -16,6 +16,7 @@
 #include "main/input/control_cards.hpp"
 #include "main/outputs/output_files.hpp"
 #include "output/record_writer.hpp"
+#include "state/branch_loops.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -48,8 +49,8 @@ int layer_of_depth(double depth) { return static_cast<int>(std::trunc(-depth)); 
 // segment) has no cell to report: a fatal input error.
 int station_waterbody(int j) {
   const int s = TSSEG(j);
-  for (int w = 1; w <= NWBOD; ++w)
-    if (s >= USEG(BRFIRST(w)) && s <= DSEG(BRLAST(w))) return w;
+  const int w = waterbody_spanning_segment(s);
+  if (w > 0) return w;
   cards::refuse_control_input(
       "card 76, station " + std::to_string(j),
       "TSSEG(" + std::to_string(j) + ") = " + std::to_string(s) +

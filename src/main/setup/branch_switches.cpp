@@ -58,12 +58,6 @@ void check_junction_items(int b) {
 
 }  // namespace
 
-int branch_holding_segment(int s) {
-  for (int j = 1; j <= NBRAN; ++j)
-    if (USEG(j) <= s && s <= DSEG(j)) return j;
-  return 0;
-}
-
 void derive_branch_switches() {
   for (int b = 1; b <= NBRAN; ++b) check_junction_items(b);
 

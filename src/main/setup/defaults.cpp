@@ -6,20 +6,6 @@
 
 namespace veldra {
 
-namespace {
-
-// Moves the trailing blanks of a name to its front, so that names written
-// left-justified and right-justified compare equal afterwards.
-void right_adjust(Word& w) {
-  const std::string_view t = w.trimmed();
-  const std::size_t pad = static_cast<std::size_t>(Word::length) - t.size();
-  Word r;
-  for (std::size_t i = 0; i < t.size(); ++i) r.c[pad + i] = t[i];
-  w = r;
-}
-
-}  // namespace
-
 void set_default_values() {
   WARNED = false;
   ICEFREE.fill(1.0);
@@ -33,9 +19,10 @@ void set_default_values() {
   CELLLAB1.fill(blank10);
   CELLLAB2.fill(missing);
 
-  for (Word& w : CONSTNAME) right_adjust(w);
-  for (Word& w : DERIVNAME) right_adjust(w);
-  for (Word& w : AVVAR) right_adjust(w);
+  // Names written left-justified and right-justified compare equal.
+  for (Word& w : CONSTNAME) w = right_adjusted(w);
+  for (Word& w : DERIVNAME) w = right_adjusted(w);
+  for (Word& w : AVVAR) w = right_adjusted(w);
 
   if (HEADLN.extent(1) >= 11) HEADLN(11) = Text<72>();
 }

@@ -47,8 +47,11 @@ void create_outlet_structures();
 // (equal shares), WKENDOFF, the blending-file unit (or clears BLENDOUT) and
 // the four units of every withdrawal that shares its output segment with
 // another (WDFILEON, WDOUNIT). A group without a withdrawal is the
-// withdrawal-group stop. A withdrawal-output segment listed twice is
-// refused.
+// withdrawal-group stop. Refused (fatal input report): an update time of
+// day BLENDTIMES outside 0 (included) to 1 (card 55); no update time (NBLENDT
+// = 0) with a withdrawal that is not "   FIXED" or a group of several
+// withdrawals (card 54); with WDOUTON, a withdrawal-output segment outside
+// every waterbody's segment range; with WDOUTWD, one listed twice (card 81).
 void decode_outlet_options();
 
 // Only when AVOIDON: keeps the avoidance rules that name a computed

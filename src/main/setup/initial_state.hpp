@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "core/text.hpp"
+// branch_holding_segment and waterbody_holding_branch, used with these stages.
 #include "state/branch_loops.hpp"
 
 namespace veldra {
@@ -94,12 +95,6 @@ void decode_constituent_switches();
 // naming card 12 and the branch. Part of decode_option_switches.
 void derive_branch_switches();
 
-// The first branch (1 .. NBRAN) whose segments USEG to DSEG hold segment s;
-// 0 when no branch holds it.
-int branch_holding_segment(int s);
-
-// waterbody_holding_branch(b): state/branch_loops.hpp.
-
 // Only when WQON is set, for the processes and groups that run: a
 // temperature curve (cards 92, 99, 103, 107, 112, 114, 123) with a fraction
 // outside (0, 1), two equal fractions or two equal temperatures, a negative
@@ -119,8 +114,8 @@ void convert_rate_units();
 
 // Branch angles (every run); on a fresh run JDAY, the day counters, ELTSEC,
 // FLUXELTSEC, the step counters, the first time step and every schedule
-// pointer and next day (start dates before the start day raised to it,
-// except the withdrawal-output dates); on every run the unused tails of the
+// pointer and next day (start dates before the start day raised to it);
+// on every run the unused tails of the
 // date lists (DAYEND + 1), NXTREAD, NEXTIDAY, NXTCTRL and DLTNEXT.
 void initialise_run_clock();
 

@@ -81,7 +81,7 @@ void fresh_run_clock() {
 
   for (int w = 1; w <= NWBOD; ++w)
     for (const WaterbodySchedule& s : kWaterbodySchedules) raise_to_start(s.dates->slice(w));
-  // The withdrawal-output dates are kept as given.
+  raise_to_start(WDODATE);
   raise_to_start(TSDATE);
   raise_to_start(RSODATE);
 }

@@ -1,5 +1,6 @@
-// Withdrawal groups, the units of the withdrawal outputs and the avoidance
-// rules that can be evaluated.
+// Withdrawal groups, the update times of the selective-withdrawal control,
+// the units of the withdrawal outputs and the avoidance rules that can be
+// evaluated.
 //
 // The withdrawals of a group share the group's flow by their blending
 // ratios, starting from equal shares. Unit numbers are taken from NEXTUNIT
@@ -67,6 +68,14 @@ void build_groups() {
 // output segment that holds more than one get files of their own.
 void number_withdrawal_files() {
   WDFILEON.fill(false);
+  // An output segment outside every waterbody has no water to report.
+  if (WDOUTON)
+    for (int k = 1; k <= NSEGOUT; ++k)
+      if (waterbody_spanning_segment(WDOSEG(k)) == 0)
+        refuse_control_input("card 81, output segment " + std::to_string(k),
+                             "segment WDOSEG = " + std::to_string(WDOSEG(k)) +
+                                 " lies in no waterbody (an output segment runs from the first "
+                                 "segment to the last segment of a waterbody's branches)");
   if (!WDOUTWD) return;
   for (int k = 1; k <= NSEGOUT; ++k)
     for (int j = 1; j < k; ++j)
@@ -105,6 +114,23 @@ bool derived_on_for_group(int j, int g) {
   return true;
 }
 
+// The times of day of the selective-withdrawal updates: fractions of a day,
+// and at least one when the control moves outlets or shares a group's flow.
+void check_update_times() {
+  if (NWDRAW <= 0) return;
+  for (int k = 1; k <= NBLENDT; ++k)
+    if (!(BLENDTIMES(k) >= 0.0 && BLENDTIMES(k) < 1.0))
+      refuse_control_input("card 55, update time " + std::to_string(k),
+                           "BLENDTIMES = " + shortest_text(BLENDTIMES(k)) +
+                               " is not a time of day (a fraction of a day, 0 or more and "
+                               "less than 1)");
+  if (NBLENDT == 0 && (NBLENDG < NWDRAW || ANYNONFIXED))
+    refuse_control_input("card 54",
+                         "NBLENDT = 0: withdrawals that are not \"   FIXED\" or blending "
+                         "groups of several withdrawals need at least one update time of "
+                         "day (card 55)");
+}
+
 }  // namespace
 
 void decode_outlet_options() {
@@ -117,6 +143,7 @@ void decode_outlet_options() {
     BLENDOUT = false;
 
   WKENDOFF = BLENDWORD == "     OFF";
+  check_update_times();
 
   number_withdrawal_files();
 }

@@ -126,25 +126,35 @@ INSTANTIATE_TEST_SUITE_P(
                m.constituents[2].active = test::ON;
              },
              ""},
+        // Withdrawal outputs and selective withdrawal are simulated.
         Case{"withdrawal_output",
              [](ModelInput& m) {
                m.withdrawals.resize(1);
                m.withdrawal_output.word = test::ON;
+               m.withdrawal_output.segments = {5};
              },
-             "card 78"},
+             ""},
         Case{"floating_withdrawal",
              [](ModelInput& m) {
                m.withdrawals.resize(1);
                m.withdrawals[0].elevation_type = "   FLOAT";
+               m.blend_times = {0.25};
              },
-             "card 42"},
-        Case{"blending_group",
+             ""},
+        Case{"blending_group_with_avoidance",
              [](ModelInput& m) {
                m.withdrawals.resize(2);
                m.withdrawals[0].group = 1;
                m.withdrawals[1].group = 1;
+               m.withdrawals[1].elevation_type = "   SLIDE";
+               m.blend_times = {0.25};
+               m.constituents_word = test::ON;
+               m.constituents[1].active = test::ON;
+               m.avoid_word = test::ON;
+               m.avoidance_rules.resize(1);
+               m.avoidance_rules[0].quantity = "TDS";
              },
-             "card 46"}),
+             ""}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 TEST(UnavailableFeatures, RestartInputIsRefusedAtStartUp) {

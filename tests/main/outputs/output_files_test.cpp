@@ -120,6 +120,26 @@ TEST(OutputFileNames, OutputThatIsAFileOfTheRunIsRefusedNamingBothCards) {
        [](ModelInput& m) { m.time_series_file = "qin_br1.npt"; m.branches[0].inflow_file = "qin_br1_1.opt"; },
        "Fatal error: output file \"qin_br1_1.opt\" (card 162, station 1) is the same file as "
        "\"qin_br1_1.opt\" (card 137, branch 1), which the run reads"},
+      {"a withdrawal-output file",
+       [](ModelInput& m) {
+         m.withdrawals.resize(1);
+         m.withdrawals[0].segment = 4;
+         m.withdrawal_output.word = test::ON;
+         m.withdrawal_output.segments = {4};
+         m.waterbodies[0].snapshot_file = "two_4.opt";
+       },
+       "Fatal error: output file \"two_4.opt\" (card 81, output segment 1) is the same file as "
+       "\"two_4.opt\" (card 156, waterbody 1), another output of the run"},
+      {"the blending-ratio file",
+       [](ModelInput& m) {
+         m.withdrawals.resize(2);
+         m.withdrawals[0].group = m.withdrawals[1].group = 1;
+         m.blend_times = {0.5};
+         m.withdrawal_output.blending = test::ON;
+         m.group_temperature_file = "blend_ratios.opt";
+       },
+       "Fatal error: output file \"blend_ratios.opt\" (card 78) is the same file "
+       "as \"blend_ratios.opt\" (card 128), which the run reads"},
       // Cards of files the run does not use, and outputs that are off, may
       // hold any name.
       {"an unused card",

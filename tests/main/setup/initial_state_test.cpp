@@ -83,7 +83,7 @@ TEST_F(InitialStateTest, FreshRunClockAndSchedules) {
     // every list is a day the run never reaches.
     const double snap[] = {60.75, 65.0, never, never, never};
     const double ts[] = {60.75, 62.0, never, never, never};
-    const double wdo[] = {10.0, never, never, never, never};
+    const double wdo[] = {60.75, never, never, never, never};
     const double rso[] = {60.75, never, never, never, never};
     const double dltd[] = {60.75, 65.0, never, never, never};
     for (int i = 1; i <= 5; ++i) {
@@ -99,7 +99,7 @@ TEST_F(InitialStateTest, FreshRunClockAndSchedules) {
     EXPECT_EQ(SNAPNEXT(1), 60.75);
     EXPECT_EQ(FLUXNEXT(1), 60.75);
     EXPECT_EQ(NXTTSDAY, 60.75);
-    EXPECT_EQ(NXTWDDAY, 10.0);
+    EXPECT_EQ(NXTWDDAY, 60.75);
     EXPECT_EQ(NXTRSDAY, 60.75);
     EXPECT_EQ(SCRNDATE(1, 1), never);
     EXPECT_EQ(SCRNNEXT(1), never);  // never due

@@ -97,6 +97,33 @@ TEST(StartupRefusals, LookupsLayersAndActiveSegments) {
        1,
        "Fatal error: file \"vd_con.npt\", card 81, output segment 2: segment WDOSEG = 4 is "
        "listed already as output segment 1"},
+      {"output_segment_outside_every_waterbody",
+       [](ModelInput& m) {
+         m.withdrawals.push_back(withdrawal(test::AUTO_INT, 4));
+         m.withdrawal_output.word = test::ON;
+         m.withdrawal_output.segments = {4, 6};
+       },
+       1,
+       "Fatal error: file \"vd_con.npt\", card 81, output segment 2: segment WDOSEG = 6 lies "
+       "in no waterbody"},
+      {"blending_without_update_times",
+       [](ModelInput& m) { m.withdrawals.assign(2, withdrawal(1, 4)); }, 1,
+       "Fatal error: file \"vd_con.npt\", card 54: NBLENDT = 0: withdrawals that are not "
+       "\"   FIXED\" or blending groups of several withdrawals need at least one update time"},
+      {"floating_without_update_times",
+       [](ModelInput& m) {
+         m.withdrawals.push_back(withdrawal(test::AUTO_INT, 4));
+         m.withdrawals[0].elevation_type = "   FLOAT";
+       },
+       1, "Fatal error: file \"vd_con.npt\", card 54: NBLENDT = 0"},
+      {"update_time_of_no_day",
+       [](ModelInput& m) {
+         m.withdrawals.push_back(withdrawal(test::AUTO_INT, 4));
+         m.blend_times = {0.25, 1.0};
+       },
+       1,
+       "Fatal error: file \"vd_con.npt\", card 55, update time 2: BLENDTIMES = 1 is not a time "
+       "of day"},
       {"surface_below_the_grid",
        [](ModelInput& m) { m.waterbodies[0].water_surface_at = {{3, 99.5}}; }, 1,
        "Fatal error: file \"geo_wb1.npt\", waterbody 1, segment 3: the initial water surface "
@@ -199,6 +226,7 @@ TEST(WithdrawalGroups, GroupsRatiosUnitsAndRules) {
   const test::ModelLayout layout = test::layout_of(m);
   m.constituents[layout.cix.CIXDO].active = test::ON;
   m.withdrawals = {withdrawal(1, 4, 2.5, -2.0), withdrawal(1, 4), withdrawal(2, 5, -3.0)};
+  m.blend_times = {0.5};  // a group of two needs an update time
   m.withdrawal_output.word = test::ON;
   m.withdrawal_output.per_withdrawal = test::ON;
   m.withdrawal_output.blending = test::ON;
