@@ -3,6 +3,8 @@
 // sorbing particles. Rising and falling limbs are kept for the two-limb processes.
 #pragma once
 
+#include <initializer_list>
+
 #include "core/array.hpp"
 
 namespace veldra {
@@ -35,7 +37,15 @@ inline Array<double, 3> ETMULT;   // epiphyton multiplier, rising x falling
 inline Array<double, 3> ETMRISE;  // epiphyton rising limb
 inline Array<double, 3> ETMFALL;  // epiphyton falling limb
 
+// The ionic strength of the last cell whose pH was computed (0 at the start
+// of a run): a waterbody of neither fresh nor salt water keeps it.
+inline double IONSTRENGTH = 0.0;
+
 // Creates the 21 work arrays from NLAY, NSEG, NALG and NEPIG.
 void allocate_kinetics_arrays();
+
+// Sets each of the cell arrays (flux slots or work arrays) to 0.0 in every
+// layer 1..NLAY of the segments SEGUP..SEGDN of the current branch.
+void clear_branch_columns(std::initializer_list<const Array<double, 2>*> arrays);
 
 }  // namespace veldra

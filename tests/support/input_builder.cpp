@@ -1432,6 +1432,26 @@ ModelInput model_with(int waterbodies, int branches_per_waterbody, int segments_
   return m;
 }
 
+void compute_all_water_quality(ModelInput& m) {
+  m.constituents_word = ON;
+  m.algae_word = ON;
+  const ModelLayout L = layout_of(m);
+  for (int p = 1; p <= L.cix.NCONST; ++p) {
+    ConstituentInput& c = m.constituents[p];
+    c.active = ON;
+    c.output = ON;
+  }
+  for (int d = 1; d <= 23; ++d) m.derived[d].word = ON;
+  for (EpiphytonGroup& e : m.epiphyton) {
+    e.compute = ON;
+    e.output = ON;
+  }
+  for (WaterbodyInput& w : m.waterbodies) {
+    w.kinetics.SEDWORD1 = ON;
+    w.kinetics.SEDWORD2 = ON;
+  }
+}
+
 void chain_branches(ModelInput& m) {
   ModelLayout L = layout_of(m);
   for (int b = 2; b <= L.NBRAN; ++b) {

@@ -10,7 +10,8 @@
 // sources of the active cells, so nothing is accumulated here. After every
 // branch, the selected kinetic fluxes are integrated; then every active
 // constituent of every branch is transported from CONCOLD to CONCNEW with
-// the implicit vertical coefficients that the heat pass left.
+// the implicit vertical coefficients that the heat pass left, and the
+// derived quantities follow.
 //
 // A head-boundary junction inside one waterbody moves the mass that crossed
 // the face in the previous step (CQUPJOIN, CQDNJOIN) into the joined
@@ -145,10 +146,13 @@ void constituent_entries() {
 }  // namespace
 
 void kinetics_dispatch() {
-  // The epiphyton and sediment compartments advance here in every step, and
-  // the carbonate system follows the constituent entries, when this version
-  // computes them (until then a model that asks for them is refused at
-  // start-up).
+  // The epiphyton and sediment compartments advance in every step.
+  for (int g = 1; g <= NEPIG; ++g) {
+    if (!EPIONWB(LWB, g)) continue;
+    int group = g;
+    epiphyton_kinetics(group);
+  }
+  if (SEDWB(LWB)) sediment_kinetics();
   if (!KINUPD) return;
   ALTFAC = branch_altitude_factor();
   if (RATEUPD) {
@@ -156,6 +160,10 @@ void kinetics_dispatch() {
     process_rates();
   }
   constituent_entries();
+  if (CARBONWB(LWB)) {
+    inorganic_carbon_kinetics();
+    ph_carbonate_species();
+  }
 }
 
 void constituent_source_terms() {
@@ -204,7 +212,7 @@ void transport_constituents() {
 void constituent_transport() {
   kinetics_and_constituent_sources();
   transport_constituents();
-  // The derived quantities follow here when this version computes them.
+  if (DERIVON) derived_constituents();
 }
 
 }  // namespace veldra

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "kinetics/kinetics.hpp"
 #include "main/input/control_cards.hpp"
 #include "main/setup/initial_state.hpp"
 #include "state/model_state.hpp"
@@ -19,36 +18,6 @@ namespace {
 int waterbody_of_segment(int s) {
   const int b = branch_holding_segment(s);
   return b > 0 ? waterbody_holding_branch(b) : 0;
-}
-
-// A short name of the control file without its blanks.
-std::string name_of(const Word& w) {
-  std::string s(w.trimmed());
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
-
-// The constituents, compartments and derived quantities whose kinetics this
-// version does not compute, when the control file computes one of them.
-void refuse_unavailable_kinetics() {
-  for (int c = 1; c <= NCONST; ++c) {
-    if (!constituent_computed(c)) continue;
-    const ConstituentEntry e = constituent_entry(c);
-    if (!e.available)
-      refuse("card 86, constituent " + std::to_string(c),
-             std::string(e.kind) + " (" + name_of(CONSTNAME(c)) + ")");
-  }
-  for (int w = 1; w <= NWBOD; ++w) {
-    const std::string wb = ", waterbody " + std::to_string(w);
-    for (int g = 1; g <= NEPIG; ++g)
-      if (EPIONWB(w, g))
-        refuse("card 94, epiphyton group " + std::to_string(g) + wb, "epiphyton (EPIWBSW)");
-    if (SEDWB(w)) refuse("card 122" + wb, "the sediment compartment (SEDWORD1)");
-    for (int j = 1; j <= NDERIV; ++j)
-      if (DERIVWBSW(j, w) == "      ON")
-        refuse("card 86, derived quantity " + std::to_string(j) + wb,
-               "derived quantities (" + name_of(DERIVNAME(j)) + ")");
-  }
 }
 
 }  // namespace
@@ -75,7 +44,6 @@ void refuse_unavailable_features() {
     }
   }
 
-  if (WQON) refuse_unavailable_kinetics();
   if (WDOUTON) refuse("card 78", "withdrawal outputs (WDOUTWORD)");
   if (ANYNONFIXED) refuse("card 42", "withdrawals whose elevation is not \"   FIXED\" (WDELTYPE)");
   if (TTCTRLON) refuse("card 46", "blending groups of several withdrawals (WDGROUP)");
