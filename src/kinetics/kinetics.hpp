@@ -80,7 +80,7 @@ double light_extinction(int k, int i);
 // The Steele function (I/Is) exp(1 - I/Is) averaged over a cell whose top
 // receives the relative light xt: the light falls to xb = xt exp(-e depth)
 // over `depth` and the average is taken over the thickness h; for a vanishing
-// extinction its limit 2.718282 xt exp(-xt) depth / h (no 0/0).
+// extinction its limit 2.718282 xt exp(-xt) depth / h (no 0/0); never above 1.
 double steele_light_average(double xt, double e, double depth, double h, double& xb);
 
 // The light limit of the cells KT..KBOT(i) of segment i for the saturating

@@ -1,6 +1,7 @@
 // Light in the water column: the extinction of each cell and the light limit
 // of algae and epiphyton, the Steele function (I/Is) exp(1 - I/Is) averaged
 // over the thickness of the cell.
+#include <algorithm>
 #include <cmath>
 
 #include "kinetics/kinetics.hpp"
@@ -38,8 +39,12 @@ double light_extinction(int k, int i) {
 double steele_light_average(double xt, double e, double depth, double h, double& xb) {
   const double optical = e * depth;
   xb = xt * std::exp(-optical);
-  if (std::fabs(optical) < kThinOptical) return kE * xt * std::exp(-xt) * depth / h;
-  return kE * (std::exp(-xb) - std::exp(-xt)) / (e * h);
+  const double average = std::fabs(optical) < kThinOptical
+                             ? kE * xt * std::exp(-xt) * depth / h
+                             : kE * (std::exp(-xb) - std::exp(-xt)) / (e * h);
+  // The rounded constant e lifts the peak of the function 6e-8 above 1; a
+  // limit above 1 would make the excretion (1 - limit) negative.
+  return std::min(1.0, average);
 }
 
 void light_limits(int i, double isat, const Array<double, 3>& limit, int g) {

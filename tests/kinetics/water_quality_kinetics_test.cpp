@@ -145,14 +145,14 @@ TEST(Light, LimitWithoutExtinctionIsTheLimitOfTheAverage) {
   for (double x : {0.1, 1.0, 3.0}) {
     const double zero = steele_light_average(x, 0.0, 1.5, 1.5, xb);
     EXPECT_TRUE(std::isfinite(zero));
-    EXPECT_NEAR(zero, 2.718282 * x * std::exp(-x), 1e-15);
+    EXPECT_NEAR(zero, std::min(1.0, 2.718282 * x * std::exp(-x)), 1e-15);
     EXPECT_EQ(xb, x);
     // A faint extinction comes near it.
     EXPECT_NEAR(steele_light_average(x, 1e-7, 1.5, 1.5, xb), zero, 1e-6);
   }
-  // At the saturating light throughout the cell the limit is 1 (to the
-  // digits of the constant e of the formula).
-  EXPECT_NEAR(steele_light_average(1.0, 0.0, 1.0, 1.0, xb), 1.0, 1e-6);
+  // At the saturating light throughout the cell the limit is 1, never more.
+  EXPECT_EQ(steele_light_average(1.0, 0.0, 1.0, 1.0, xb), 1.0);
+  for (double x = 0.9; x <= 1.1; x += 0.001) EXPECT_LE(steele_light_average(x, 1e-3, 1.0, 1.0, xb), 1.0);
 }
 
 // ---------------------------------------------------------------------------
