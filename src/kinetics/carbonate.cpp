@@ -17,6 +17,10 @@ namespace {
 
 constexpr double kCarbonMolar = 8.333333333333333e-05;  // g C/m^3 to mol/L
 constexpr double kAlkalinityEquivalents = 2e-05;        // g CaCO3/m^3 to eq/L
+constexpr double kLn10 = 2.302585092994046;
+
+// 10^x through the exponential (the pH search takes dozens per cell).
+inline double ten_to(double x) { return std::exp(kLn10 * x); }
 
 }  // namespace
 
@@ -29,14 +33,14 @@ CarbonateConstants carbonate_constants(double t, double ionic_strength) {
   c.log_kw = -283.971 - 0.05069842 * tk + 13323.0 / tk + 102.24447 * l - 1119669.0 / tk2;
   c.log_k1 = -356.3094 - 0.06091964 * tk + 21834.37 / tk + 126.8339 * l - 1684915.0 / tk2;
   c.log_k2 = -107.8871 - 0.03252849 * tk + 5151.79 / tk + 38.92561 * l - 563713.9 / tk2;
-  c.g1 = std::pow(10.0, -0.5085 * s / (1.0 + 1.3124 * s) + 0.004745694 + 0.04160762 * is -
+  c.g1 = ten_to(-0.5085 * s / (1.0 + 1.3124 * s) + 0.004745694 + 0.04160762 * is -
                             0.009284843 * is * is);
-  c.g2 = std::pow(10.0, -2.034 * s / (1.0 + 1.4765 * s) + 0.01205665 + 0.09715745 * is -
+  c.g2 = ten_to(-2.034 * s / (1.0 + 1.4765 * s) + 0.01205665 + 0.09715745 * is -
                             0.02067746 * is * is);
-  c.g0 = std::pow(10.0, 0.0755 * is);
-  c.kw = std::pow(10.0, c.log_kw) / c.g1;
-  c.k1 = std::pow(10.0, c.log_k1) * c.g0 / c.g1;
-  c.k2 = std::pow(10.0, c.log_k2) * c.g1 / c.g2;
+  c.g0 = ten_to(0.0755 * is);
+  c.kw = ten_to(c.log_kw) / c.g1;
+  c.k1 = ten_to(c.log_k1) * c.g0 / c.g1;
+  c.k2 = ten_to(c.log_k2) * c.g1 / c.g2;
   return c;
 }
 
@@ -56,11 +60,11 @@ CarbonateSpecies carbonate_species(double tic, double alk, const CarbonateConsta
   for (double step : {1.0, 0.1, 0.01}) {
     for (int n = 0; n < 12; ++n) {
       x += step;
-      if (residual(std::pow(10.0, x)) <= 0.0) break;
+      if (residual(ten_to(x)) <= 0.0) break;
     }
     x -= step;
   }
-  const double h = std::pow(10.0, x);
+  const double h = ten_to(x);
   CarbonateSpecies out;
   out.ph = -x;
   out.co2 = tic / (1.0 + c.k1 / h + c.k1 * c.k2 / (h * h));

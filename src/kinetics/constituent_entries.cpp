@@ -1,5 +1,6 @@
 // The kinetics entry of every constituent position, as the dispatch calls
 // it.
+#include <algorithm>
 #include <cmath>
 
 #include "kinetics/kinetics.hpp"
@@ -61,6 +62,20 @@ ConstituentEntry constituent_entry(int c) {
   if (c == CIXTIC) return transported("inorganic carbon");
   if (c == CIXALK) return transported("alkalinity");
   return single(zooplankton_kinetics, "zooplankton");
+}
+
+double kinetic_horizon() { return static_cast<double>(std::max(KINFREQ, 1)) * DLT; }
+
+void limit_kinetic_sinks(int c) {
+  const SavedLoopIndices saved;
+  const double horizon = kinetic_horizon();
+  const Array<double, 2> rate = CKINSRC.slice(c);
+  const Array<double, 2> conc = CONC.slice(c);
+  for (int i = SEGUP; i <= SEGDN; ++i)
+    for (int k = KT; k <= KBOT(i); ++k) {
+      const double floor = -std::max(0.0, conc(k, i)) / horizon;
+      if (rate(k, i) < floor) rate(k, i) = floor;
+    }
 }
 
 double branch_altitude_factor() {

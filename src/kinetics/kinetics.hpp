@@ -248,6 +248,19 @@ void derived_constituents();
 // flux selected for the waterbody (FLUXSEL, FLUXCNT).
 void integrate_kinetic_fluxes();
 
+// The time over which a kinetic rate acts, s: the KINFREQ steps of DLT until
+// the next kinetics update.
+double kinetic_horizon();
+
+// Constituent c over the cells of the branch: a kinetic rate CKINSRC that
+// would take more than the cell holds (CONC) over kinetic_horizon() is
+// raised to take just that. Several processes that do not fade with the
+// concentration (the oxygen that decay and the sediment demand take while
+// any is left, the uptake of several groups each capped by the same
+// nutrient) could otherwise drive a concentration below zero; the flux
+// slots keep the rates of the processes.
+void limit_kinetic_sinks(int c);
+
 // The barometric altitude factor (1 - E / 44300)^5.25 of the water-surface
 // elevation E at the middle segment (SEGUP + SEGDN) / 2 of branch LBR.
 double branch_altitude_factor();

@@ -1096,7 +1096,7 @@ class ControlFileBuilder {
     kin("114", heading("NO3 RATE", {"NO3T1", "NO3T2", "NO3K1", "NO3K2"}), [](const K& k) {
       return Line().f(k.DNTTC1).f(k.DNTTC2).f(k.DNTKC1).f(k.DNTKC2);
     });
-    kin("115", heading("SILICA", {"DSIR", "PSIS", "PSIDK", "PARTSI"}), [](const K& k) {
+    kin("115", heading("SILICA", {"DSIR", "PSIDK", "PSIS", "PARTSI"}), [](const K& k) {
       return Line().f(k.DSISODFR).f(k.PBSIDK).f(k.PBSISETV).f(k.DSIPART);
     });
     kin("116", heading("IRON", {"FER", "FES"}), [](const K& k) {

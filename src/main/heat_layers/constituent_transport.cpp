@@ -129,7 +129,8 @@ void downstream_junction_mass(int b, int c, int kt, int id) {
   for (int k = kt; k <= KBOT(id + 1); ++k) CEXTSRC(std::min(k, kbj), js, c) += CQDNJOIN(k, c, b) * rdlt;
 }
 
-// The kinetics entry of each active constituent, in list order.
+// The kinetics entry of each active constituent, in list order; no rate
+// takes more than its cell holds.
 void constituent_entries() {
   for (int j = 1; j <= NACTIVE; ++j) {
     LCN = CNLIST(j);
@@ -139,7 +140,10 @@ void constituent_entries() {
       e.member(number);
     } else if (e.single != nullptr) {
       e.single();
+    } else {
+      continue;
     }
+    limit_kinetic_sinks(LCN);
   }
 }
 
@@ -162,6 +166,7 @@ void kinetics_dispatch() {
   constituent_entries();
   if (CARBONWB(LWB)) {
     inorganic_carbon_kinetics();
+    limit_kinetic_sinks(CIXTIC);
     ph_carbonate_species();
   }
 }

@@ -123,6 +123,47 @@ TEST(ConstituentRuns, TracerMassClosesThroughLayerAndSegmentChanges) {
 }
 
 
+// The same reservoir with its carbonate system and epiphyton: the cells that
+// the layers and segments bring into the grid take the derived quantities of
+// the water they hold, so the pH of every active cell is a pH after every
+// step, as the surface cells split and merge.
+TEST(ConstituentRuns, CellsAddedToTheGridTakeTheDerivedQuantitiesOfTheirWater) {
+  test::ModelCase c = filling_and_draining();
+  ModelInput& m = c.m;
+  m.epiphyton.resize(1);
+  m.epiphyton[0].compute = test::ON;
+  m.epiphyton[0].initial = 3.0;
+  const test::ConstituentIndex cix = test::layout_of(m).cix;
+  for (int p : {cix.CIXTIC, cix.CIXALK}) m.constituents[p].active = test::ON;
+  m.constituents[cix.CIXTIC].initial = 15.0;
+  m.constituents[cix.CIXALK].initial = 60.0;
+  m.derived[20].word = test::ON;
+  c.b = test::quiet_boundaries(m);
+  c.b(BoundaryKind::inflow, 1) =
+      test::scalar_series({0.0, 2.5, 2.501, 99999.0}, {8.0, 8.0, 0.0, 0.0});
+  c.b(BoundaryKind::outlet_flow, 1) =
+      test::scalar_series({0.0, 2.5, 2.501, 99999.0}, {1.0, 1.0, 6.0, 6.0});
+  ModelRun run("constituents_layers_derived", m, c.b);
+  ASSERT_TRUE(CARBONWB(1));
+  int kt_min = KTSURF(1), kt_max = KTSURF(1);
+  double lowest = 99.0, highest = 0.0;
+  run.after_step([&](const StepInfo&) {
+    kt_min = std::min(kt_min, KTSURF(1));
+    kt_max = std::max(kt_max, KTSURF(1));
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+        lowest = std::min(lowest, DQPH(k, i));
+        highest = std::max(highest, DQPH(k, i));
+      }
+  });
+  run.run_to_end();
+  EXPECT_LE(kt_min, 4);
+  EXPECT_GE(kt_max, 8);
+  // The inflow brings neither carbon nor alkalinity: its water turns acid.
+  EXPECT_GT(lowest, 4.0);
+  EXPECT_LT(highest, 9.0);
+}
+
 // ---------------------------------------------------------------------------
 // A closed basin of water at 5 g/m^3 that one source feeds or drains: the
 // mass of the tracer changes by the source's flow times the concentration
