@@ -55,14 +55,8 @@ void algal_rates(int j) {
       const double alg = CALG(k, i, j);
       const double p = dissolved_phosphate(k, i);
       const double n = CNH4(k, i) + CNO3(k, i);
-      CellLimits lim;
-      lim.light = ALGLIMLT(k, i, j);
-      lim.phosphorus = saturation_limit(ALGKSP(j), p);
-      lim.nitrogen = saturation_limit(ALGKSN(j), n);
-      lim.silica = saturation_limit(ALGKSSI(j), CDSI(k, i));
-      ALGLIMP(k, i, j) = lim.phosphorus;
-      ALGLIMN(k, i, j) = lim.nitrogen;
-      ALGLIMSI(k, i, j) = lim.silica;
+      const CellLimits lim = group_limits(k, i, j, ALGLIMLT(k, i, j), ALGKSP(j), ALGKSN(j),
+                                          ALGKSSI(j), p, n, {ALGLIMP, ALGLIMN, ALGLIMSI});
       const double t = ATMULT(k, i, j);
       const double cap = uptake_cap(p, n, alg, ALGPFR(j), ALGNFR(j), !fixer);
       const double grow = std::min(t * ALGGMAX(j) * lim.smallest(), cap);

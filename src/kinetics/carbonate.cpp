@@ -34,9 +34,9 @@ CarbonateConstants carbonate_constants(double t, double ionic_strength) {
   c.log_k1 = -356.3094 - 0.06091964 * tk + 21834.37 / tk + 126.8339 * l - 1684915.0 / tk2;
   c.log_k2 = -107.8871 - 0.03252849 * tk + 5151.79 / tk + 38.92561 * l - 563713.9 / tk2;
   c.g1 = ten_to(-0.5085 * s / (1.0 + 1.3124 * s) + 0.004745694 + 0.04160762 * is -
-                            0.009284843 * is * is);
-  c.g2 = ten_to(-2.034 * s / (1.0 + 1.4765 * s) + 0.01205665 + 0.09715745 * is -
-                            0.02067746 * is * is);
+                0.009284843 * is * is);
+  c.g2 =
+      ten_to(-2.034 * s / (1.0 + 1.4765 * s) + 0.01205665 + 0.09715745 * is - 0.02067746 * is * is);
   c.g0 = ten_to(0.0755 * is);
   c.kw = ten_to(c.log_kw) / c.g1;
   c.k1 = ten_to(c.log_k1) * c.g0 / c.g1;

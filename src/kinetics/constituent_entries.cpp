@@ -52,8 +52,7 @@ ConstituentEntry constituent_entry(int c) {
   if (c == CIXLDOM) return single(labile_dom_kinetics, "labile dissolved organic matter");
   if (c == CIXRDOM) return single(refractory_dom_kinetics, "refractory dissolved organic matter");
   if (c == CIXLPOM) return single(labile_pom_kinetics, "labile particulate organic matter");
-  if (c == CIXRPOM)
-    return single(refractory_pom_kinetics, "refractory particulate organic matter");
+  if (c == CIXRPOM) return single(refractory_pom_kinetics, "refractory particulate organic matter");
   if (c >= CIXCBOD1 && c <= CIXCBODN) return member(cbod_kinetics, c - CIXCBOD1 + 1, "CBOD");
   if (c >= CIXALG1 && c <= CIXALGN) return member(algae_kinetics, c - CIXALG1 + 1, "algae");
   if (c == CIXDO) return single(dissolved_oxygen_kinetics, "dissolved oxygen");

@@ -30,14 +30,8 @@ void epiphyton_kinetics(int& g) {
     for (int k = kt; k <= KBOT(i); ++k) {
       const double p = dissolved_phosphate(k, i);
       const double n = CNH4(k, i) + CNO3(k, i);
-      CellLimits lim;
-      lim.light = EPILIMLT(k, i, g);
-      lim.phosphorus = saturation_limit(EPIKSP(g), p);
-      lim.nitrogen = saturation_limit(EPIKSN(g), n);
-      lim.silica = saturation_limit(EPIKSSI(g), CDSI(k, i));
-      EPILIMP(k, i, g) = lim.phosphorus;
-      EPILIMN(k, i, g) = lim.nitrogen;
-      EPILIMSI(k, i, g) = lim.silica;
+      const CellLimits lim = group_limits(k, i, g, EPILIMLT(k, i, g), EPIKSP(g), EPIKSN(g),
+                                          EPIKSSI(g), p, n, {EPILIMP, EPILIMN, EPILIMSI});
 
       const double e = EPICONC(k, i, g);
       const double bio = e / epiphyton_perimeter_per_area(w, k, i);

@@ -154,12 +154,12 @@ void dissolved_oxygen_kinetics();
 // The river, lake or estuary formulas of a segment's surface transfer
 // velocity and what they read.
 struct ReaerationInput {
-  double hf = 0.0;     // depth at the downstream face, ft (0: a dry face)
-  double uf = 0.0;     // velocity there, ft/s
-  double q = 0.0;      // flow through the face, m^3/s
-  double slope = 0.0;  // bottom slope of the branch
-  double surface_width = 0.0;  // m
-  double wind = 0.0;           // wind speed at 10 m, m/s
+  double hf = 0.0;                            // depth at the downstream face, ft (0: a dry face)
+  double uf = 0.0;                            // velocity there, ft/s
+  double q = 0.0;                             // flow through the face, m^3/s
+  double slope = 0.0;                         // bottom slope of the branch
+  double surface_width = 0.0;                 // m
+  double wind = 0.0;                          // wind speed at 10 m, m/s
   double a = 0.0, b = 0.0, c = 0.0, d = 0.0;  // coefficients of the user equations
 };
 

@@ -6,8 +6,8 @@
 namespace veldra {
 
 void allocate_kinetics_arrays() {
-  for (Array<double, 2>* a : {&OMTMULT, &SEDTMULT, &NITTMULT, &DNTTMULT, &DOMTOT, &POMTOT,
-                              &PO4WORK, &NH4WORK, &TICWORK})
+  for (Array<double, 2>* a :
+       {&OMTMULT, &SEDTMULT, &NITTMULT, &DNTTMULT, &DOMTOT, &POMTOT, &PO4WORK, &NH4WORK, &TICWORK})
     a->allocate(NLAY, NSEG);
   for (Array<double, 3>* a : {&ATMULT, &ATMRISE, &ATMFALL}) a->allocate(NLAY, NSEG, NALG);
   for (Array<double, 3>* a : {&ETMULT, &ETMRISE, &ETMFALL}) a->allocate(NLAY, NSEG, NEPIG);

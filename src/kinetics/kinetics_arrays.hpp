@@ -10,19 +10,19 @@
 namespace veldra {
 
 // NLAY x NSEG
-inline Array<double, 2> OMTMULT;     // organic-matter decay multiplier
-inline Array<double, 2> SEDTMULT;    // sediment decay and sediment-oxygen-demand multiplier
-inline Array<double, 2> NITTMULT;    // nitrification multiplier
-inline Array<double, 2> DNTTMULT;    // denitrification multiplier
-inline Array<double, 2> DOMTOT;      // LDOM + RDOM
-inline Array<double, 2> POMTOT;      // LPOM + RPOM
-inline Array<double, 2> PO4WORK;     // phosphate work array
-inline Array<double, 2> NH4WORK;     // ammonium work array
-inline Array<double, 2> TICWORK;     // inorganic-carbon work array
-inline Array<double, 2> ZTMULT;      // zooplankton multiplier, rising x falling
-inline Array<double, 2> ZTMRISE;     // zooplankton rising limb
-inline Array<double, 2> ZTMFALL;     // zooplankton falling limb
-inline Array<double, 2> ZOOFOOD;     // food available to zooplankton
+inline Array<double, 2> OMTMULT;   // organic-matter decay multiplier
+inline Array<double, 2> SEDTMULT;  // sediment decay and sediment-oxygen-demand multiplier
+inline Array<double, 2> NITTMULT;  // nitrification multiplier
+inline Array<double, 2> DNTTMULT;  // denitrification multiplier
+inline Array<double, 2> DOMTOT;    // LDOM + RDOM
+inline Array<double, 2> POMTOT;    // LPOM + RPOM
+inline Array<double, 2> PO4WORK;   // phosphate work array
+inline Array<double, 2> NH4WORK;   // ammonium work array
+inline Array<double, 2> TICWORK;   // inorganic-carbon work array
+inline Array<double, 2> ZTMULT;    // zooplankton multiplier, rising x falling
+inline Array<double, 2> ZTMRISE;   // zooplankton rising limb
+inline Array<double, 2> ZTMFALL;   // zooplankton falling limb
+inline Array<double, 2> ZOOFOOD;   // food available to zooplankton
 inline Array<double, 2>& ZGRAZPOM = ZOOFOOD;  // the same array as ZOOFOOD
 inline Array<double, 2> PARTSETIN;   // settling gain of sorbing particles from the cell above
 inline Array<double, 2> PARTSETOUT;  // settling loss of sorbing particles from the cell

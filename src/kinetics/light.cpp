@@ -51,7 +51,8 @@ void light_limits(int i, double isat, const Array<double, 3>& limit, int g) {
   const int w = LWB, kt = KT;
   double xt = (1.0 - SWSURFFR(w)) * SRON(w) * SHADE(i) / isat;
   double xb = 0.0;
-  limit(kt, i, g) = steele_light_average(xt, light_extinction(kt, i), DEPTHBOT(kt, i), HKTSEG(i), xb);
+  limit(kt, i, g) =
+      steele_light_average(xt, light_extinction(kt, i), DEPTHBOT(kt, i), HKTSEG(i), xb);
   for (int k = kt + 1; k <= KBOT(i); ++k) {
     xt = xb;
     const double h = HLAY(k, w);

@@ -24,6 +24,27 @@ struct CellLimits {
   double smallest() const { return std::min({light, silica, nitrogen, phosphorus}); }
 };
 
+// The limits of group g at cell (k, i): the light limit `light` as computed,
+// the phosphorus, nitrogen and silica limits of its half-saturations on the
+// dissolved phosphate p and nitrogen n, each stored in the group's array.
+struct LimitArrays {
+  const Array<double, 3>& phosphorus;
+  const Array<double, 3>& nitrogen;
+  const Array<double, 3>& silica;
+};
+inline CellLimits group_limits(int k, int i, int g, double light, double ksp, double ksn,
+                               double kssi, double p, double n, const LimitArrays& out) {
+  CellLimits lim;
+  lim.light = light;
+  lim.phosphorus = saturation_limit(ksp, p);
+  lim.nitrogen = saturation_limit(ksn, n);
+  lim.silica = saturation_limit(kssi, CDSI(k, i));
+  out.phosphorus(k, i, g) = lim.phosphorus;
+  out.nitrogen(k, i, g) = lim.nitrogen;
+  out.silica(k, i, g) = lim.silica;
+  return lim;
+}
+
 // The growth rate that would take all of the nutrient available in one time
 // step, for biomass b with phosphorus and nitrogen contents pfr and nfr;
 // without the nitrogen term for a group that fixes nitrogen.

@@ -12,8 +12,8 @@ namespace veldra {
 
 namespace {
 
-constexpr double kFeet = 3.2808;               // feet per metre
-constexpr double kMetres = 0.30480370641307;   // metres per foot
+constexpr double kFeet = 3.2808;              // feet per metre
+constexpr double kMetres = 0.30480370641307;  // metres per foot
 constexpr double kPerDay = 1.1574074074074073e-05;
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
@@ -59,11 +59,12 @@ double river_reaeration_rate(int eqn, const ReaerationInput& r) {
       return 596.0 * std::pow(um * s, 0.528) * std::pow(aq, -0.136);
     case 8:
       if (aq < 0.556) return 88.0 * std::pow(um * s, 0.313) * std::pow(hm, -0.353);
-      return 142.0 * std::pow(um * s, 0.333) * std::pow(hm, -0.66) * std::pow(r.surface_width, -0.243);
+      return 142.0 * std::pow(um * s, 0.333) * std::pow(hm, -0.66) *
+             std::pow(r.surface_width, -0.243);
     case 9: return r.a * std::pow(um, r.b) * std::pow(hm, r.c) * std::pow(s, r.d);
     case 10:
-      return (4.99 + 44.91 * std::pow(0.176 * uf / std::sqrt(hf), 0.25)) * std::sqrt(32.2 * hf * s) /
-             hf;
+      return (4.99 + 44.91 * std::pow(0.176 * uf / std::sqrt(hf), 0.25)) *
+             std::sqrt(32.2 * hf * s) / hf;
     default: return kNone;
   }
 }

@@ -29,7 +29,8 @@ void dissolved_silica_kinetics() {
       // arrives in the surface cell.
       const double in = k > KT ? FLX01(k, i) * CDSI(k - 1, i) : 0.0;
       FLX38(k, i) = (in - FLX02(k, i) * CDSI(k, i)) * DSIPART(w);
-      SDSI(k, i) = FLX35(k, i) + FLX36(k, i) + FLX37(k, i) + FLX38(k, i) - FLX33(k, i) - FLX34(k, i);
+      SDSI(k, i) =
+          FLX35(k, i) + FLX36(k, i) + FLX37(k, i) + FLX38(k, i) - FLX33(k, i) - FLX34(k, i);
     }
   }
 }
@@ -44,8 +45,9 @@ void biogenic_silica_kinetics() {
         if (constituent_computed(CIXALG1 + j - 1))
           FLX39(k, i) += AMORT(k, i, j) * CALG(k, i, j) * ALGSIFR(j);
       FLX41(k, i) = PBSIDK(w) * CPBSI(k, i);
-      FLX40(k, i) = sinking_term(k, i, PBSISETV(w), k > KT ? CPBSI(k - 1, i) * OXICSW(k - 1, i) : 0.0,
-                                 CPBSI(k, i) * OXICSW(k, i));
+      FLX40(k, i) =
+          sinking_term(k, i, PBSISETV(w), k > KT ? CPBSI(k - 1, i) * OXICSW(k - 1, i) : 0.0,
+                       CPBSI(k, i) * OXICSW(k, i));
       SPBSI(k, i) = FLX39(k, i) - FLX41(k, i) + FLX40(k, i);
     }
   }

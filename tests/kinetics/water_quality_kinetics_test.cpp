@@ -6,13 +6,13 @@
 // the exchange slot of a segment under ice, the transfer velocity of the
 // carbon dioxide exchange, the light where the extinction of water is read
 // from a file, and the release of phosphate and ammonium from an anoxic bed.
-#include "kinetics/kinetics.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "kinetics/column_fixture.hpp"
+#include "kinetics/kinetics.hpp"
 #include "kinetics/kinetics_arrays.hpp"
 #include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
@@ -41,8 +41,8 @@ TEST(OxygenSaturation, PublishedValuesOfFreshAndSaltWater) {
   }
   EXPECT_NEAR(oxygen_saturation(20.0, 35.0, 1.0, true), 7.40, 2e-3 * 7.40);
   // The pressure factor scales the saturation.
-  EXPECT_NEAR(oxygen_saturation(20.0, 0.0, 0.9, false), 0.9 * oxygen_saturation(20.0, 0.0, 1.0, false),
-              1e-12);
+  EXPECT_NEAR(oxygen_saturation(20.0, 0.0, 0.9, false),
+              0.9 * oxygen_saturation(20.0, 0.0, 1.0, false), 1e-12);
 }
 
 TEST(CarbonDioxideSaturation, FallsWithAltitude) {
@@ -122,10 +122,10 @@ TEST(Reaeration, FloorWhereNoFormulaGivesMore) {
   flow.hf = 3.0;
   flow.uf = 2.0;
   flow.wind = 8.0;
-  for (const auto& [word, eqn] : {std::pair{"   RIVER", 11}, std::pair{"   RIVER", -1},
-                                   std::pair{"    LAKE", 0}, std::pair{"    LAKE", 15},
-                                   std::pair{" ESTUARY", 2}, std::pair{"   river", 1},
-                                   std::pair{"        ", 1}}) {
+  for (const auto& [word, eqn] :
+       {std::pair{"   RIVER", 11}, std::pair{"   RIVER", -1}, std::pair{"    LAKE", 0},
+        std::pair{"    LAKE", 15}, std::pair{" ESTUARY", 2}, std::pair{"   river", 1},
+        std::pair{"        ", 1}}) {
     EXPECT_FALSE(reaeration_equation_listed(Word(word), eqn)) << word << eqn;
     EXPECT_EQ(surface_transfer_velocity(Word(word), eqn, flow), kMinimumTransfer) << word << eqn;
   }
@@ -152,23 +152,18 @@ TEST(Light, LimitWithoutExtinctionIsTheLimitOfTheAverage) {
   }
   // At the saturating light throughout the cell the limit is 1, never more.
   EXPECT_EQ(steele_light_average(1.0, 0.0, 1.0, 1.0, xb), 1.0);
-  for (double x = 0.9; x <= 1.1; x += 0.001) EXPECT_LE(steele_light_average(x, 1e-3, 1.0, 1.0, xb), 1.0);
+  for (double x = 0.9; x <= 1.1; x += 0.001)
+    EXPECT_LE(steele_light_average(x, 1e-3, 1.0, 1.0, xb), 1.0);
 }
 
 // ---------------------------------------------------------------------------
 // Entries on the cells of a column model
 
-// Three segments of 14 layers of 1 m, water at the top of layer 2; segment 2
-// narrows with depth, segments 3 and 4 widen (their interior cells touch no
-// bed). Every constituent computed with one algal, CBOD and epiphyton group.
+// The column model with every constituent computed, one algal, CBOD and
+// epiphyton group.
 ModelInput column_model() {
-  ModelInput m = test::model_with(1, 1, 3, 14);
+  ModelInput m = kinetics_test::column_geometry();
   test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.water_surface = 112.0;
-  wb.cross_section.width_at = [](int segment, int layer) {
-    if (layer < 2 || layer > 13) return 0.0;
-    return segment == 2 ? 60.0 - 3.0 * layer : 20.0 + 3.0 * layer;
-  };
   m.algae.resize(1);
   m.cbod.resize(1);
   m.epiphyton.resize(1);

@@ -1,11 +1,11 @@
 // A year of the sample reservoir with the whole water-quality model on
 // (support/sample_reservoir.hpp, add_sample_water_quality): no transported
 // field is ever not a number, the kinetics never take more than a cell holds,
-// and the derived quantities stay in their physical ranges; the surface supersaturates in an algal bloom and its
-// pH rises with the photosynthesis, the hypolimnion loses its oxygen over the
-// summer, the euphotic zone is stripped of its nutrients while the anoxic bed
-// releases phosphate and ammonium; every constituent and derived quantity is
-// written in the outputs and the selected fluxes in the flux file.
+// and the derived quantities stay in their physical ranges; the surface supersaturates in an algal
+// bloom and its pH rises with the photosynthesis, the hypolimnion loses its oxygen over the summer,
+// the euphotic zone is stripped of its nutrients while the anoxic bed releases phosphate and
+// ammonium; every constituent and derived quantity is written in the outputs and the selected
+// fluxes in the flux file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,9 +163,9 @@ TEST(WaterQualityYear, TheSampleReservoirThroughAYear) {
   for (int d = 1; d <= NDERIV; ++d)
     EXPECT_NE(spreadsheet.find("\n" + std::string(DRVTITLE(d).trimmed())), std::string::npos) << d;
   const std::string snapshot = test::read_file(run.dir() / "snp_wb1.opt");
-  for (const char* table : {" hours     Epiphyton, g/m^2", " hours     Sediment, g/m^3",
-                            " hours    Algal group 3 limiting factor",
-                            " hours    Epiphyton group 1 limiting factor"})
+  for (const char* table :
+       {" hours     Epiphyton, g/m^2", " hours     Sediment, g/m^3",
+        " hours    Algal group 3 limiting factor", " hours    Epiphyton group 1 limiting factor"})
     EXPECT_NE(snapshot.find(table), std::string::npos) << table;
   const std::string fluxes = test::read_file(run.dir() / "flx_wb1.opt");
   for (int f = 1; f <= NFLUXK; ++f) {

@@ -56,13 +56,13 @@ void check_temperature_curves() {
                  {"OMTC1", "OMTC2", "OMKC1", "OMKC2", OMTC1(w), OMTC2(w), OMKC1(w), OMKC2(w)});
     if (NITRIFRUN)
       check_limb(item(112, "waterbody", w), {"NITTC1", "NITTC2", "NITKC1", "NITKC2", NITTC1(w),
-                                              NITTC2(w), NITKC1(w), NITKC2(w)});
+                                             NITTC2(w), NITKC1(w), NITKC2(w)});
     if (DENITRUN)
       check_limb(item(114, "waterbody", w), {"DNTTC1", "DNTTC2", "DNTKC1", "DNTKC2", DNTTC1(w),
-                                              DNTTC2(w), DNTKC1(w), DNTKC2(w)});
+                                             DNTTC2(w), DNTKC1(w), DNTKC2(w)});
     if (SEDDECAYRUN)
       check_limb(item(123, "waterbody", w), {"SEDTC1", "SEDTC2", "SEDKC1", "SEDKC2", SEDTC1(w),
-                                              SEDTC2(w), SEDKC1(w), SEDKC2(w)});
+                                             SEDTC2(w), SEDKC1(w), SEDKC2(w)});
   }
   for (int j = 1; j <= NALG; ++j) {
     if (!constituent_computed(CIXALG1 + j - 1)) continue;
@@ -84,10 +84,10 @@ void check_temperature_curves() {
   }
   if (ZOOACTIVE) {
     const std::string where = item(103, "", 0);
-    check_limb(where, {"TCZOOT1", "TCZOOT2", "TCZOOK1", "TCZOOK2", TCZOOT1, TCZOOT2, TCZOOK1,
-                       TCZOOK2});
-    check_limb(where, {"TCZOOT3", "TCZOOT4", "TCZOOK3", "TCZOOK4", TCZOOT3, TCZOOT4, TCZOOK3,
-                       TCZOOK4});
+    check_limb(where,
+               {"TCZOOT1", "TCZOOT2", "TCZOOK1", "TCZOOK2", TCZOOT1, TCZOOT2, TCZOOK1, TCZOOK2});
+    check_limb(where,
+               {"TCZOOT3", "TCZOOT4", "TCZOOK3", "TCZOOK4", TCZOOT3, TCZOOT4, TCZOOK3, TCZOOK4});
   }
 }
 
@@ -97,8 +97,9 @@ void check_settling_velocity(int card, std::string_view kind, int number, std::s
                              double v) {
   if (v < 0.0)
     refuse_control_input(item(card, kind, number),
-                         named(name, v) + ": a settling velocity cannot be negative (these "
-                                          "constituents do not rise)");
+                         named(name, v) +
+                             ": a settling velocity cannot be negative (these "
+                             "constituents do not rise)");
 }
 
 // The ammonium-preference option of a group that takes up dissolved
@@ -110,8 +111,9 @@ void check_ammonium_option(int card, std::string_view kind, int number, std::str
                          named(opt_name, option) + ": the ammonium-preference option is 1 or 2");
   if (option == 2 && !(ks > 0.0))
     refuse_control_input(item(card, kind, number),
-                         named(ks_name, ks) + ": ammonium-preference option 2 needs a positive "
-                                              "half-saturation");
+                         named(ks_name, ks) +
+                             ": ammonium-preference option 2 needs a positive "
+                             "half-saturation");
 }
 
 void refuse_zero(int card, std::string_view kind, int number, std::string_view name, double v,
@@ -165,9 +167,9 @@ void check_reaeration(int w) {
     write_startup_warning(where + "REAWORD = \"" + family.str() +
                           "\" is none of \"   RIVER\", \"    LAKE\" and \" ESTUARY\"" + floor);
   } else if (!reaeration_equation_listed(family, REAEQN(w))) {
-    write_startup_warning(where + named("REAEQN", REAEQN(w)) +
-                          " is not an equation of \"" + family.str() +
-                          "\" (river 0 to 10, lake 1 to 14, estuary 0 and 1)" + floor);
+    write_startup_warning(where + named("REAEQN", REAEQN(w)) + " is not an equation of \"" +
+                          family.str() + "\" (river 0 to 10, lake 1 to 14, estuary 0 and 1)" +
+                          floor);
   }
   if (REAHUNDREDTHS(w) != 0) {
     static const char* const names[] = {"REAK125A", "REAK125B", "REAK125C", "REAK125D"};
@@ -186,8 +188,9 @@ void check_reaeration(int w) {
         refuse_control_input("card 12, branch " + std::to_string(b),
                              named("BRSLOPE", BRSLOPE(b)) + ": river reaeration equation " +
                                  std::to_string(REAEQN(w)) + " of card 125 (waterbody " +
-                                 std::to_string(w) + ") takes a root or power of the slope, "
-                                                     "which cannot be negative");
+                                 std::to_string(w) +
+                                 ") takes a root or power of the slope, "
+                                 "which cannot be negative");
 }
 
 }  // namespace

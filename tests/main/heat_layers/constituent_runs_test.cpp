@@ -27,21 +27,6 @@ using test::StepInfo;
 
 constexpr double kDay = 86400.0;
 
-// Mass of constituent c in the active cells of every branch (new level).
-double stored_mass(int c) {
-  double m = 0.0;
-  for (int w = 1; w <= NWBOD; ++w) {
-    const int kt = KTSURF(w);
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b)
-      for (int i = CUS(b); i <= DSEG(b); ++i) {
-        double col = CONCNEW(kt, i, c) * BHKT1(i);
-        for (int k = kt + 1; k <= KBOT(i); ++k) col += CONCNEW(k, i, c) * BH(k, i);
-        m += col * SEGLEN(i);
-      }
-  }
-  return m;
-}
-
 // Largest and smallest CONCOLD of constituent c over the active cells.
 std::pair<double, double> active_range(int c) {
   double lo = 1e300, hi = -1e300;
@@ -119,7 +104,7 @@ TEST(ConstituentRuns, TracerMassClosesThroughLayerAndSegmentChanges) {
   EXPECT_LE(spread, 1e-10 * 7.0);
   EXPECT_GT(throughput, 1e6);
   EXPECT_LE(worst, 1e-9 * throughput);
-  EXPECT_NEAR(CMBRS(2, 1), stored_mass(2), 1e-9 * throughput);
+  EXPECT_NEAR(CMBRS(2, 1), test::stored_mass(2), 1e-9 * throughput);
 }
 
 
@@ -222,7 +207,7 @@ TEST_P(SingleSource, BringsItsFlowTimesItsConcentration) {
   }
   if (source == Source::withdrawal) b(BoundaryKind::group_flow) = test::constant_series(days, {3.0});
   ModelRun run(std::string("constituents_source_") + GetParam().name, m, b);
-  const double m0 = stored_mass(2);
+  const double m0 = test::stored_mass(2);
   double expected = 0.0, flow = 0.0;
   run.after_hydrodynamics([&](const StepInfo& s) {
     double q = 0.0;
@@ -240,7 +225,7 @@ TEST_P(SingleSource, BringsItsFlowTimesItsConcentration) {
   });
   run.run_to_end();
   EXPECT_GT(std::fabs(flow), 1e4);
-  EXPECT_NEAR(stored_mass(2) - m0, expected, 1e-9 * 40.0 * std::fabs(flow));
+  EXPECT_NEAR(test::stored_mass(2) - m0, expected, 1e-9 * 40.0 * std::fabs(flow));
   EXPECT_NEAR(CMBRS(2, 1), CMBRT(2, 1), 1e-9 * 40.0 * std::fabs(flow));
   if (source == Source::withdrawal) {
     const auto [lo, hi] = active_range(2);
@@ -277,7 +262,7 @@ TEST(ConstituentRuns, TracerCrossesAHeadBoundaryJunction) {
   b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {3.0});
   ModelRun run("constituents_junction", m, b);
   ASSERT_TRUE(DHEAD(2));
-  const double m0 = stored_mass(2);
+  const double m0 = test::stored_mass(2);
   double in = 0.0, out = 0.0, worst = 0.0;
   run.after_hydrodynamics([&](const StepInfo& s) {
     in += s.dlt * QIN(2) * 30.0;
@@ -293,7 +278,7 @@ TEST(ConstituentRuns, TracerCrossesAHeadBoundaryJunction) {
   EXPECT_GT(in, 1e6);
   EXPECT_GT(out, 1e5);
   EXPECT_LE(worst, 1e-9 * (in + out));
-  EXPECT_NEAR(stored_mass(2) + transit - m0, in - out, 1e-9 * (in + out));
+  EXPECT_NEAR(test::stored_mass(2) + transit - m0, in - out, 1e-9 * (in + out));
 }
 
 // ---------------------------------------------------------------------------
@@ -401,7 +386,7 @@ TEST_P(SettlingColumn, LosesTheSettlingFluxOfItsBottomCellsAndClearsFromTheTop) 
   ModelRun run(widening ? "constituents_settling_wide" : "constituents_settling", m);
   const int c = CIXSS1;
   const double v = 1.0 / kDay;
-  double before = stored_mass(c), bottom_flux = 0.0;
+  double before = test::stored_mass(c), bottom_flux = 0.0;
   run.after_hydrodynamics([&](const StepInfo&) {
     // What settles out of the bottom cells in this step, at the
     // concentrations the kinetics read.
@@ -410,7 +395,7 @@ TEST_P(SettlingColumn, LosesTheSettlingFluxOfItsBottomCellsAndClearsFromTheTop) 
       bottom_flux += v * CONC(KBOT(i), i, c) * BWIDTH(KBOT(i), i) * SEGLEN(i) * DLT;
   });
   run.after_step([&](const StepInfo&) {
-    const double after = stored_mass(c);
+    const double after = test::stored_mass(c);
     EXPECT_NEAR(before - after, bottom_flux, 1e-9 * bottom_flux) << "day " << JDAY;
     before = after;
   });

@@ -23,22 +23,9 @@ using test::ModelRun;
 using test::OFF;
 using test::ON;
 using test::StepInfo;
+using test::stored_mass;
 
 constexpr double kDay = 86400.0;
-
-// Mass of constituent c in the active cells (the old level, as the kinetics
-// see it at the next step).
-double mass_of(int c) {
-  double m = 0.0;
-  const int kt = KTSURF(1);
-  for (int b = BRFIRST(1); b <= BRLAST(1); ++b)
-    for (int i = CUS(b); i <= DSEG(b); ++i) {
-      double col = CONCNEW(kt, i, c) * BHKT1(i);
-      for (int k = kt + 1; k <= KBOT(i); ++k) col += CONCNEW(k, i, c) * BH(k, i);
-      m += col * SEGLEN(i);
-    }
-  return m;
-}
 
 // A closed basin of 4 segments of 200 m, 20 m wide, layers of 1 m with 3.9 m
 // of water, `algae` algal groups, constituents on with only the positions in
@@ -80,16 +67,16 @@ TEST(WaterQualityRuns, UnderIceTheOxygenFallsByWhatTheCbodTakes) {
   b(BoundaryKind::meteorology, 1) =
       test::constant_series({0.0, 99999.0}, {-10.0, -15.0, 4.0, 0.0, 0.0, 0.0});
   ModelRun run("wq_ice_cbod", m, b);
-  const double cbod0 = mass_of(CIXCBOD1), do0 = mass_of(CIXDO);
+  const double cbod0 = stored_mass(CIXCBOD1), do0 = stored_mass(CIXDO);
   bool covered = true;
   run.after_step([&](const StepInfo&) {
     for (int i = CUS(1); i <= DSEG(1); ++i) covered = covered && ICEON(i);
   });
   run.run_to_end();
   ASSERT_TRUE(covered);
-  const double decayed = cbod0 - mass_of(CIXCBOD1);
+  const double decayed = cbod0 - stored_mass(CIXCBOD1);
   ASSERT_GT(decayed, 0.2 * cbod0);
-  EXPECT_NEAR(do0 - mass_of(CIXDO), 1.85 * decayed, 1e-3 * 1.85 * decayed);
+  EXPECT_NEAR(do0 - stored_mass(CIXDO), 1.85 * decayed, 1e-3 * 1.85 * decayed);
 }
 
 // Under constant light at the saturating light, at a fixed temperature and
@@ -133,16 +120,17 @@ TEST(WaterQualityRuns, AlgaeGrowAtTheirNetRateAndKeepTheirPhosphorus) {
   const double rate =
       (rise * fall * (a.ALGGMAX - a.ALGRMAX) - (rise - fall + 1.0) * a.ALGMMAX) / kDay;
   const auto phosphorus = [&] {
-    return mass_of(CIXPO4) + 0.005 * (mass_of(CIXALG1) + mass_of(CIXLDOM) + mass_of(CIXRDOM) +
-                                      mass_of(CIXLPOM) + mass_of(CIXRPOM));
+    return stored_mass(CIXPO4) +
+           0.005 * (stored_mass(CIXALG1) + stored_mass(CIXLDOM) + stored_mass(CIXRDOM) +
+                    stored_mass(CIXLPOM) + stored_mass(CIXRPOM));
   };
   const double p0 = phosphorus();
-  double expected = mass_of(CIXALG1), worst_growth = 0.0, worst_phosphorus = 0.0;
+  double expected = stored_mass(CIXALG1), worst_growth = 0.0, worst_phosphorus = 0.0;
   bool limited = false;
   run.after_step([&](const StepInfo& s) {
     if (!limited) {
       expected *= 1.0 + rate * s.dlt;
-      worst_growth = std::max(worst_growth, std::fabs(mass_of(CIXALG1) / expected - 1.0));
+      worst_growth = std::max(worst_growth, std::fabs(stored_mass(CIXALG1) / expected - 1.0));
       // Growth until the phosphate of one step runs short.
       limited = CPO4(KTSURF(1), CUS(1)) < 0.2 * 0.01;
     }
