@@ -2,12 +2,18 @@
 // segments, 24 layers, daily inputs) over `days` simulated days, start-up
 // excluded: without constituents (second argument 0) or with the sample's
 // five constituents (1: dissolved solids, a tracer, a decaying tracer, the
-// water age and suspended solids), and with two culverts and a gate.
+// water age and suspended solids), and with two culverts and a gate; and the
+// sample with the whole water-quality model (add_sample_water_quality) with
+// the kinetics updated every KINFREQ steps (second argument).
 // Counters: simulated days per second of run time, the time per active cell
 // and step of the whole step, of the heat transport pass and of one
 // constituent's transport pass (each timed in the same run), the ratio of the
 // two passes, the time per step, the steps taken, and the calls of operator
-// new made by the time loop after its first simulated day (expected 0).
+// new made by the time loop after its first simulated day (expected 0); for
+// the water-quality runs also the shares of the step taken by the kinetics
+// (the kinetics dispatch with the constituent source terms and the flux
+// integration, and the derived quantities) and by the transport of every
+// constituent.
 #include <benchmark/benchmark.h>
 
 #ifdef VELDRA_BENCH_HAS_TEST_SUPPORT
@@ -16,6 +22,7 @@
 #include <chrono>
 #include <vector>
 
+#include "kinetics/kinetics.hpp"
 #include "main/heat_layers/heat_stages.hpp"
 #include "main/step/time_loop.hpp"
 #include "main/step/time_step.hpp"
@@ -45,7 +52,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 
 // Times spent in one run, s.
 struct Times {
-  double step = 0.0, heat = 0.0, constituents = 0.0;
+  double step = 0.0, heat = 0.0, kinetics = 0.0, constituents = 0.0;
 };
 
 // One step as run_one_step takes it (loop head, hydrodynamics, the stages of
@@ -60,10 +67,14 @@ bool timed_step(Times& t) {
   heat_transport();
   const Clock::time_point h1 = Clock::now();
   if (WQON) {
+    const Clock::time_point k0 = Clock::now();
     kinetics_and_constituent_sources();
     const Clock::time_point c0 = Clock::now();
     transport_constituents();
-    t.constituents += seconds(c0, Clock::now());
+    const Clock::time_point c1 = Clock::now();
+    if (DERIVON) derived_constituents();
+    t.kinetics += seconds(k0, c0) + seconds(c1, Clock::now());
+    t.constituents += seconds(c0, c1);
   }
   adjust_layers_and_segments();
   close_time_step();
@@ -113,14 +124,17 @@ test::SampleModel sample_with_structures(double days) {
   return s;
 }
 
-// Runs the sample (with its constituents when asked) and sets the counters;
-// returns the mean time step, s.
-double run_sample(benchmark::State& state, const test::SampleModel& sample,
-                  bool with_constituents) {
+enum class Quality { none, constituents, whole };
+
+// Runs the sample (with its constituents or the whole water-quality model
+// when asked) and sets the counters; returns the mean time step, s.
+double run_sample(benchmark::State& state, const test::SampleModel& sample, Quality quality,
+                  int kinetics_frequency = 1) {
   const double days = static_cast<double>(state.range(0));
   test::SampleModel s = sample;
   s.model.waterbodies[0].screen.word = test::OFF;
-  if (with_constituents) test::add_sample_constituents(s);
+  if (quality == Quality::constituents) test::add_sample_constituents(s);
+  if (quality == Quality::whole) test::add_sample_water_quality(s, kinetics_frequency);
   Times t;
   double cell_steps = 0.0, steps = 0.0;
   long allocations = 0;
@@ -152,6 +166,12 @@ double run_sample(benchmark::State& state, const test::SampleModel& sample,
     state.counters["constituent_pass_ns"] = per;
     state.counters["constituent_over_heat"] = per / (1e9 * t.heat / cell_steps);
   }
+  if (quality == Quality::whole) {
+    state.counters["constituents"] = constituents;
+    state.counters["KINFREQ"] = kinetics_frequency;
+    state.counters["kinetics_share"] = t.kinetics / t.step;
+    state.counters["transport_share"] = t.constituents / t.step;
+  }
   state.counters["us_per_step"] = 1e6 * t.step / steps;
   state.counters["steps"] = steps / static_cast<double>(state.iterations());
   state.counters["allocations"] = static_cast<double>(allocations);
@@ -160,7 +180,15 @@ double run_sample(benchmark::State& state, const test::SampleModel& sample,
 
 void BM_SampleReservoirRun(benchmark::State& state) {
   run_sample(state, test::sample_reservoir(static_cast<double>(state.range(0))),
-             state.range(1) != 0);
+             state.range(1) != 0 ? Quality::constituents : Quality::none);
+}
+
+// The sample with the whole water-quality model; its ns_per_cell_step
+// against that of BM_SampleReservoirRun/365/0 is the cost of the water
+// quality per cell and step.
+void BM_SampleReservoirWaterQualityRun(benchmark::State& state) {
+  run_sample(state, test::sample_reservoir(static_cast<double>(state.range(0))), Quality::whole,
+             static_cast<int>(state.range(1)));
 }
 
 // The same with two culverts and a gate; its us_per_step against that of the
@@ -169,7 +197,7 @@ void BM_SampleReservoirRun(benchmark::State& state) {
 // length, solved again and again from the state of the run on day 3.
 void BM_SampleReservoirWithStructuresRun(benchmark::State& state) {
   const double mean_step =
-      run_sample(state, sample_with_structures(static_cast<double>(state.range(0))), false);
+      run_sample(state, sample_with_structures(static_cast<double>(state.range(0))), Quality::none);
   constexpr int kRepeats = 2000;
   test::SampleModel s = sample_with_structures(3.0);
   s.model.waterbodies[0].screen.word = test::OFF;
@@ -202,6 +230,12 @@ BENCHMARK(BM_SampleReservoirRun)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 BENCHMARK(BM_SampleReservoirWithStructuresRun)->Arg(31)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SampleReservoirWaterQualityRun)
+    ->Args({31, 1})
+    ->Args({365, 1})
+    ->Args({365, 4})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
-// The kinetics entry of every constituent position, as the dispatch calls it,
-// and which positions this version computes. A kind whose entry is missing
-// here is refused at start-up when a control file computes it; adding the
-// kinetics of a kind means naming its entry in constituent_entry().
+// The kinetics entry of every constituent position, as the dispatch calls
+// it.
+#include <algorithm>
 #include <cmath>
 
 #include "kinetics/kinetics.hpp"
@@ -20,15 +19,15 @@ ConstituentEntry member(void (*entry)(int&), int number, std::string_view kind) 
   return e;
 }
 
-ConstituentEntry transported(std::string_view kind) {
+ConstituentEntry single(void (*entry)(), std::string_view kind) {
   ConstituentEntry e;
+  e.single = entry;
   e.kind = kind;
   return e;
 }
 
-ConstituentEntry unavailable(std::string_view kind) {
+ConstituentEntry transported(std::string_view kind) {
   ConstituentEntry e;
-  e.available = false;
   e.kind = kind;
   return e;
 }
@@ -44,24 +43,38 @@ ConstituentEntry constituent_entry(int c) {
   if (c <= CIXGENN) return member(generic_constituent_kinetics, c - 1, "generic constituent");
   if (c >= CIXSS1 && c <= CIXSSN)
     return member(suspended_solids_kinetics, c - CIXSS1 + 1, "suspended solids");
-  if (c == CIXPO4) return unavailable("phosphate");
-  if (c == CIXNH4) return unavailable("ammonium");
-  if (c == CIXNO3) return unavailable("nitrate");
-  if (c == CIXDSI) return unavailable("dissolved silica");
-  if (c == CIXPBSI) return unavailable("particulate biogenic silica");
-  if (c == CIXFE) return unavailable("iron");
-  if (c == CIXLDOM) return unavailable("labile dissolved organic matter");
-  if (c == CIXRDOM) return unavailable("refractory dissolved organic matter");
-  if (c == CIXLPOM) return unavailable("labile particulate organic matter");
-  if (c == CIXRPOM) return unavailable("refractory particulate organic matter");
-  if (c >= CIXCBOD1 && c <= CIXCBODN) return unavailable("CBOD");
-  if (c >= CIXALG1 && c <= CIXALGN) return unavailable("algae");
-  if (c == CIXDO) return unavailable("dissolved oxygen");
+  if (c == CIXPO4) return single(phosphate_kinetics, "phosphate");
+  if (c == CIXNH4) return single(ammonium_kinetics, "ammonium");
+  if (c == CIXNO3) return single(nitrate_kinetics, "nitrate");
+  if (c == CIXDSI) return single(dissolved_silica_kinetics, "dissolved silica");
+  if (c == CIXPBSI) return single(biogenic_silica_kinetics, "particulate biogenic silica");
+  if (c == CIXFE) return single(iron_kinetics, "iron");
+  if (c == CIXLDOM) return single(labile_dom_kinetics, "labile dissolved organic matter");
+  if (c == CIXRDOM) return single(refractory_dom_kinetics, "refractory dissolved organic matter");
+  if (c == CIXLPOM) return single(labile_pom_kinetics, "labile particulate organic matter");
+  if (c == CIXRPOM) return single(refractory_pom_kinetics, "refractory particulate organic matter");
+  if (c >= CIXCBOD1 && c <= CIXCBODN) return member(cbod_kinetics, c - CIXCBOD1 + 1, "CBOD");
+  if (c >= CIXALG1 && c <= CIXALGN) return member(algae_kinetics, c - CIXALG1 + 1, "algae");
+  if (c == CIXDO) return single(dissolved_oxygen_kinetics, "dissolved oxygen");
   // Inorganic carbon and alkalinity have no entry of their own: the carbonate
-  // step of the dispatch gives their kinetics.
-  if (c == CIXTIC) return unavailable("inorganic carbon");
-  if (c == CIXALK) return unavailable("alkalinity");
-  return unavailable("zooplankton");
+  // step of the dispatch gives the kinetics of inorganic carbon.
+  if (c == CIXTIC) return transported("inorganic carbon");
+  if (c == CIXALK) return transported("alkalinity");
+  return single(zooplankton_kinetics, "zooplankton");
+}
+
+double kinetic_horizon() { return static_cast<double>(std::max(KINFREQ, 1)) * DLT; }
+
+void limit_kinetic_sinks(int c) {
+  const SavedLoopIndices saved;
+  const double horizon = kinetic_horizon();
+  const Array<double, 2> rate = CKINSRC.slice(c);
+  const Array<double, 2> conc = CONC.slice(c);
+  for (int i = SEGUP; i <= SEGDN; ++i)
+    for (int k = KT; k <= KBOT(i); ++k) {
+      const double floor = -std::max(0.0, conc(k, i)) / horizon;
+      if (rate(k, i) < floor) rate(k, i) = floor;
+    }
 }
 
 double branch_altitude_factor() {

@@ -39,7 +39,7 @@ void generic_constituent_kinetics(int& j) {
   const double log_theta = theta > 0.0 ? std::log(theta) : 0.0;
   // A zero-order decay takes at most what the cell holds over the steps
   // until the next update; a negative rate is a source.
-  const double horizon = static_cast<double>(std::max(KINFREQ, 1)) * DLT;
+  const double horizon = kinetic_horizon();
   settle(CGEN, SGEN, j, GENSETV(j), [&](int k, int i, double c) {
     const double f = theta == 0.0 ? 1.0 : std::exp((T2(k, i) - 20.0) * log_theta);
     const double zero_order = k0 > 0.0 ? std::min(k0, std::max(0.0, c) / horizon) : k0;

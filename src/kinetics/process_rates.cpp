@@ -1,6 +1,7 @@
 // The process rates that several constituents share: the oxygen switches,
 // sediment decay and demand, nitrification, denitrification, organic-matter
-// and CBOD decay, and the settling of inorganic particles. A process whose
+// and CBOD decay, the settling of inorganic particles, and (biota_rates.cpp)
+// the zooplankton and algal rates. A process whose
 // multiplier is not computed (it does not run, see NITRIFRUN ...) keeps its
 // fluxes as they are, zero from the start.
 #include <algorithm>
@@ -51,27 +52,12 @@ void cell_rates(int w) {
   }
 }
 
-// The bottom area that cell k of segment i touches per unit length: what its
-// top width leaves uncovered by the cell below (never negative).
-inline double exposed_width(double top, double below) { return std::max(0.0, top - below); }
-
-// Stage 2: the sediment oxygen demand of the bottom area each cell touches,
-// per cell volume.
+// Stage 2: the sediment oxygen demand of the bed each cell touches, per cell
+// volume.
 void sediment_demand() {
   for (int i = SEGUP; i <= SEGDN; ++i) {
     const double s = SODSEG(i);
-    const int kt = KT, kb = KBOT(i);
-    if (kb < kt) continue;  // no cell
-    const double surface_width = BWIDTH(KTSEG(i), i);
-    if (ONELAYER(i) || kb <= kt) {
-      FLX78(kt, i) = s / BHKT1OLD(i) * SEDTMULT(kt, i) * surface_width;
-      continue;
-    }
-    FLX78(kt, i) =
-        s / BHKT1OLD(i) * SEDTMULT(kt, i) * exposed_width(surface_width, BWIDTH(kt + 1, i));
-    for (int k = kt + 1; k <= kb - 1; ++k)
-      FLX78(k, i) = s / BH(k, i) * SEDTMULT(k, i) * exposed_width(BWIDTH(k, i), BWIDTH(k + 1, i));
-    FLX78(kb, i) = s / BH(kb, i) * SEDTMULT(kb, i) * BWIDTH(kb, i);
+    for (int k = KT; k <= KBOT(i); ++k) FLX78(k, i) = s * SEDTMULT(k, i) * bed_per_volume(k, i);
   }
 }
 
@@ -79,15 +65,7 @@ void sediment_demand() {
 // where the water is oxic); a cell receives what leaves the cell above,
 // through the width they share.
 void particle_settling(int w) {
-  for (int i = SEGUP; i <= SEGDN; ++i) {
-    for (int k = 1; k <= NLAY; ++k) {
-      FLX01(k, i) = 0.0;
-      FLX02(k, i) = 0.0;
-      DQTISS(k, i) = 0.0;
-      PARTSETIN(k, i) = 0.0;
-      PARTSETOUT(k, i) = 0.0;
-    }
-  }
+  clear_branch_columns({&FLX01, &FLX02, &DQTISS, &PARTSETIN, &PARTSETOUT});
   for (int i = SEGUP; i <= SEGDN; ++i) {
     const int kt = KT, kb = KBOT(i);
     if (kb < kt) continue;  // no cell
@@ -129,8 +107,7 @@ void process_rates() {
   cell_rates(w);
   if (SEDDECAYRUN) sediment_demand();
   particle_settling(w);
-  // The algal and zooplankton rates follow here when this version computes
-  // those groups.
+  biota_rates();
 }
 
 }  // namespace veldra

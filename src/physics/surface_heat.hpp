@@ -62,6 +62,16 @@ inline double altitude_pressure_factor(double e) {
   return std::pow(1.0 - 2.257336343115124e-05 * e, 5.25);
 }
 
+// Saturation concentration of dissolved oxygen, g/m^3, at water temperature t
+// (degC) under the pressure factor p (normally the altitude factor): fresh
+// water, and with `salt` the salinity s (otherwise unused) lowers it.
+inline double oxygen_saturation(double t, double s, double p, bool salt) {
+  const double fresh = std::exp(7.7117 - 1.31403 * std::log(t + 45.93)) * p;
+  if (!salt) return fresh;
+  const double ta = t + 273.15;
+  return std::exp(std::log(fresh) - s * (0.017674 - 10.754 / ta + 2140.7 / (ta * ta)));
+}
+
 // Sun position of waterbody LWB at day D: EQTIME, HOURANG(LWB),
 // SUNDECL(LWB), SUNALT(LWB). The day of the year is the calendar's DAYCOUNT
 // of year CALYEAR (kept current by calendar_date; a counter outside the

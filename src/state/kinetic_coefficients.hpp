@@ -202,5 +202,6 @@ inline Array<double, 1> REAK125A;  // NWBOD
 inline Array<double, 1> REAK125B;  // NWBOD
 inline Array<double, 1> REAK125C;  // NWBOD
 inline Array<double, 1> REAK125D;  // NWBOD
+inline Array<int, 1> REAHUNDREDTHS;  // NWBOD: bit f (0..3) set when coefficient f + 1 was typed without a decimal point (read in hundredths)
 
 }  // namespace veldra

@@ -164,6 +164,7 @@ inline Array<double, 2>& OXICSW = KINCELL1;   // the same array as KINCELL1: oxi
 inline Array<double, 2>& ANOXSW = KINCELL2;   // the same array as KINCELL2: anoxic, DO <= DOANOX
 inline Array<double, 2>& DOPOSSW = KINCELL3;  // the same array as KINCELL3: oxygen present
 inline Array<double, 1> REAERSEG;            // NSEG
+inline Array<double, 1>& REAVEL = REAERSEG;  // the same array as REAERSEG: oxygen transfer velocity through the water surface, m/s
 
 // Kinetic flux selection
 inline Array<Text<45>, 1> FLUXNAME;  // NFLUXK: name of each flux slot

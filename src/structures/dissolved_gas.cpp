@@ -5,6 +5,7 @@
 #include "core/edited_write.hpp"
 #include "core/format.hpp"
 #include "core/units.hpp"
+#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -39,7 +40,7 @@ void dissolved_gas_below_structure(int& KIND, int& ISTRUC, double& T, double& C)
   const double h = spill ? SPILLGASC(s) : GATEGASC(s);
   const double qk = (spill ? SPILLFLOW(s) : GATEFLOW(s)) * kThousandCubicFeet;
   const double t = T;
-  const double saturation = ALTFAC * oxygen_saturation(t);
+  const double saturation = oxygen_saturation(t, 0.0, ALTFAC, false);
   if (equation == 1 || equation == 2) {
     double p = equation == 1 ? a * qk + b : a + b * std::exp(h * qk);
     p = std::fmin(p, kMaxPercent);

@@ -3,14 +3,7 @@
 // saturation deficit, depending on the structure's gas equation.
 #pragma once
 
-#include <cmath>
-
 namespace veldra {
-
-// Oxygen saturation (g/m^3) of water at temperature t (degC) under the air
-// pressure at sea level, exp(7.7117 - 1.31403 ln(t + 45.93)); times the
-// altitude factor ALTFAC it is the saturation at the water surface.
-inline double oxygen_saturation(double t) { return std::exp(7.7117 - 1.31403 * std::log(t + 45.93)); }
 
 // Dissolved-oxygen concentration (g/m^3) of the water below spillway
 // (KIND 0) or gate (any other KIND) ISTRUC at temperature T (degC), into C.

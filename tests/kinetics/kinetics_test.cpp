@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "kinetics/column_fixture.hpp"
 #include "kinetics/kinetics_arrays.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
@@ -61,20 +62,11 @@ TEST(TemperatureCurves, ASteepCurveStaysFiniteBetweenZeroAndOne) {
   EXPECT_EQ(rising_limb(-200.0, 10.0, 10.5, k1, k2), 0.0);
 }
 
-// A column model (3 segments of 14 layers of 1 m, water at the top of layer
-// 2) whose width grows with depth in segments 3 and 4 and shrinks in
-// segment 2; constituents on with one generic constituent, one
+// The column model with constituents on: one generic constituent, one
 // suspended-solids group and ammonium, one algal group and dissolved oxygen
-// computed (the harness does not refuse what the program does not yet
-// compute, so that their rates can be checked here).
+// computed.
 ModelInput column_model() {
-  ModelInput m = test::model_with(1, 1, 3, 14);
-  test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.water_surface = 112.0;
-  wb.cross_section.width_at = [](int segment, int layer) {
-    if (layer < 2 || layer > 13) return 0.0;
-    return segment == 2 ? 60.0 - 3.0 * layer : 20.0 + 3.0 * layer;
-  };
+  ModelInput m = kinetics_test::column_geometry();
   m.constituents_word = test::ON;
   m.generics.resize(1);
   m.solids.resize(1);

@@ -65,9 +65,10 @@ TEST(Program, CompleteInputFilesEndNormally) {
 
 // Constituents on: the program runs dissolved solids, a generic constituent
 // and a suspended-solids group to its normal end and writes the kinetic-flux
-// file; a computed constituent whose kinetics it does not compute is refused
-// at start-up, naming the card.
-TEST(Program, ConstituentsRunAndTheUncomputedAreRefused) {
+// file; so it runs every constituent, the epiphyton, the sediment and the
+// derived quantities; a coefficient that only the control file protects is
+// refused at start-up, naming the card.
+TEST(Program, ConstituentsRunAndAnUnsoundCoefficientIsRefused) {
   veldra::test::ModelInput m;
   m.constituents_word = veldra::test::ON;
   m.generics.resize(1);
@@ -81,12 +82,23 @@ TEST(Program, ConstituentsRunAndTheUncomputedAreRefused) {
   EXPECT_NE(veldra::test::read_file(r.dir / "flx_wb1.opt").find("TISS settling out - sink, kg/day"),
             std::string::npos);
 
-  m.constituents[veldra::test::layout_of(m).cix.CIXDO].active = veldra::test::ON;
-  r = run_program("program_constituents_refused", m, veldra::test::quiet_boundaries(m));
+  m.algae.resize(1);
+  m.cbod.resize(1);
+  m.epiphyton.resize(1);
+  veldra::test::compute_all_water_quality(m);
+  m.fluxes[68].word = veldra::test::ON;
+  r = run_program("program_water_quality", m, veldra::test::quiet_boundaries(m));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(veldra::test::read_file(r.dir / "flx_wb1.opt").find("DO rearation - source, kg/day"),
+            std::string::npos);
+
+  m.algae[0].ALGISAT = 0.0;
+  r = run_program("program_water_quality_refused", m, veldra::test::quiet_boundaries(m));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "Fatal error: file \"vd_con.npt\", card 86, constituent 14: dissolved oxygen (DO): "
-            "not available in this version of the model\n");
+            "Fatal error: file \"vd_con.npt\", card 91, algal group 1: ALGISAT = 0: the "
+            "saturating light of a computed algal group cannot be 0\n");
 }
 
 // A river continuing into a lake of another waterbody, and a river fed by a lake of

@@ -49,6 +49,21 @@ inline Content model_content() {
   return c;
 }
 
+// Mass of constituent c in the active cells of every branch (new level).
+inline double stored_mass(int c) {
+  double m = 0.0;
+  for (int w = 1; w <= NWBOD; ++w) {
+    const int kt = KTSURF(w);
+    for (int b = BRFIRST(w); b <= BRLAST(w); ++b)
+      for (int i = CUS(b); i <= DSEG(b); ++i) {
+        double col = CONCNEW(kt, i, c) * BHKT1(i);
+        for (int k = kt + 1; k <= KBOT(i); ++k) col += CONCNEW(k, i, c) * BH(k, i);
+        m += col * SEGLEN(i);
+      }
+  }
+  return m;
+}
+
 // Water stored in the active cells of every waterbody, m^3.
 inline double stored_volume() { return model_content().volume; }
 

@@ -14,6 +14,7 @@
 
 #include "core/fatal.hpp"
 #include "core/units.hpp"
+#include "kinetics/kinetics_arrays.hpp"
 #include "main/outputs/output_files.hpp"
 #include "main/outputs/snapshot_listing.hpp"
 #include "main/step/time_loop.hpp"
@@ -334,6 +335,79 @@ TEST(SnapshotListing, ConstituentPagesAndTables) {
   const std::string& row = lines[gen_table + 3];
   EXPECT_EQ(row.rfind("    4    0.75", 0), 0u) << row;
   EXPECT_EQ(row.substr(row.size() - 10), "     10.00") << row;
+}
+
+// The limiting-factor tables of every printed algal and epiphyton group, last
+// of the cell tables: in each cell the letter of the smallest of the four
+// limits (ties to P, then N, then S, then L) and that limit in F8.4.
+TEST(SnapshotListing, LimitingFactorTables) {
+  ModelInput m = small_case();
+  m.algae.resize(2);
+  m.epiphyton.resize(1);
+  test::compute_all_water_quality(m);
+  const test::ConstituentIndex cix = test::layout_of(m).cix;
+  m.constituents[cix.CIXALG1 + 1].active = test::OFF;  // not computed: no table
+  ModelRun run("snapshot_limiting_factors", m, two_branch_boundaries(m));
+  // Per layer one case: light, silica, nitrogen, phosphorus and the cell.
+  const struct {
+    double lt, si, n, p;
+    const char* cell;
+  } cases[] = {{0.9, 0.5, 0.3, 0.3, " P  0.3000"}, {0.2, 0.5, 0.3, 0.4, " L  0.2000"},
+               {0.9, 0.5, 0.25, 0.4, " N  0.2500"}, {0.6, 0.125, 0.5, 0.4, " S  0.1250"},
+               {0.7, 0.7, 0.7, 0.8, " N  0.7000"}, {0.05, 0.05, 0.9, 1.0, " S  0.0500"}};
+  const int ncases = static_cast<int>(std::size(cases));
+  const auto case_of = [&](int k, int i, int shift) { return cases[(k + i + shift) % ncases]; };
+  for (int i = 1; i <= NSEG; ++i)
+    for (int k = 1; k <= NLAY; ++k) {
+      const auto a = case_of(k, i, 0);
+      ALGLIMLT(k, i, 1) = a.lt;
+      ALGLIMSI(k, i, 1) = a.si;
+      ALGLIMN(k, i, 1) = a.n;
+      ALGLIMP(k, i, 1) = a.p;
+      const auto e = case_of(k, i, 1);
+      EPILIMLT(k, i, 1) = e.lt;
+      EPILIMSI(k, i, 1) = e.si;
+      EPILIMN(k, i, 1) = e.n;
+      EPILIMP(k, i, 1) = e.p;
+    }
+  LWB = 1;
+  KT = KTSURF(1);
+  int first = 1, ninact = 0;
+  snapshot_cell_tables(JDAY, first, SNAPNSEG(1), SNAPKBOTMAX(1), SNAPSEG, SNAPSKIP.slice(1),
+                       ninact);
+  unit(SNAPUNIT(1)).flush();
+  const std::vector<std::string> lines = lines_of(read_file(run.dir() / "snp_wb1.opt"));
+  const auto table = [&](const std::string& label) {
+    for (std::size_t j = 0; j < lines.size(); ++j)
+      if (lines[j].size() >= label.size() &&
+          lines[j].compare(lines[j].size() - label.size(), label.size(), label) == 0)
+        return j;
+    return lines.size();
+  };
+  const std::size_t algae = table(" hours    Algal group 1 limiting factor");
+  const std::size_t epiphyton = table(" hours    Epiphyton group 1 limiting factor");
+  ASSERT_LT(algae, lines.size());
+  ASSERT_LT(epiphyton, lines.size());
+  EXPECT_LT(algae, epiphyton);
+  EXPECT_EQ(table(" hours    Algal group 2 limiting factor"), lines.size());
+  EXPECT_NE(lines[algae].find(", 2001    Julian Date 1 days "), std::string::npos) << lines[algae];
+  for (const auto& [title, shift] : {std::pair{algae, 0}, std::pair{epiphyton, 1}}) {
+    // An empty line, the header of the segments, then a row per layer.
+    EXPECT_EQ(lines[title + 1], "");
+    EXPECT_EQ(lines[title + 2].rfind(" Layer  Depth", 0), 0u) << lines[title + 2];
+    int rows = 0;
+    for (int k = KTSURF(1); k <= SNAPKBOTMAX(1); ++k, ++rows) {
+      const std::string& row = lines[title + 3 + static_cast<std::size_t>(rows)];
+      std::string expected = row.substr(0, 13);
+      EXPECT_EQ(std::stoi(expected.substr(1, 4)), k);
+      for (int p = 1; p <= SNAPNSEG(1); ++p) {
+        const int i = SNAPSEG(p, 1);
+        expected += k <= KBOT(i) ? case_of(k, i, shift).cell : std::string(10, ' ');
+      }
+      EXPECT_EQ(row, expected);
+    }
+    EXPECT_GE(rows, 2);
+  }
 }
 
 // ---------------------------------------------------------------------------

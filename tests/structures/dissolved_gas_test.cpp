@@ -1,5 +1,7 @@
 // Dissolved gas below spillways and gates: the saturation forms (equations 1
-// and 2) and the deficit form, with the deficit factor kept at 1 or above.
+// and 2) and the deficit form, with the deficit factor kept at 1 or above;
+// and a whole run with dissolved oxygen simulated, whose spillway brings
+// supersaturated water into the branch below.
 #include "structures/dissolved_gas.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "core/units.hpp"
+#include "physics/surface_heat.hpp"
 #include "state/model_state.hpp"
 #include "support/run_harness.hpp"
 #include "support/test_files.hpp"
@@ -128,6 +131,64 @@ TEST_F(DissolvedGas, DeficitFactorBelowOneIsTakenAsOne) {
       << w;
   EXPECT_EQ(w.find("spillway 1", w.find("spillway 1") + 1), std::string::npos) << w;
   EXPECT_TRUE(WARNED);
+}
+
+// A reservoir branch (segments 2 to 6) fed by 3 m^3/s of water at 4 g/m^3 of
+// oxygen spills over the spillway at its end into the middle of a second
+// branch (segments 9 to 13, which lets the water out through its outlet);
+// the spillway's gas equation brings the water to 120 % of saturation. In
+// every step the released water carries that oxygen, and after two days the
+// water below the spillway is supersaturated while the reservoir is not.
+TEST(DissolvedGasRuns, SpilledWaterIsSupersaturatedBelowTheSpillway) {
+  ModelInput m = test::model_with(1, 2, 5, 12);
+  m.branches[0].downstream = 0;
+  m.branches[1].upstream = 0;
+  m.branches[1].structures = {test::OutletStructure{}};
+  m.end_day = 3.0;
+  m.max_steps = {300.0};
+  test::WaterbodyInput& wb = m.waterbodies[0];
+  wb.radiation_input = test::OFF;  // the temperature stays at 10 degrees
+  wb.kinetics.sod = 0.0;
+  m.constituents_word = test::ON;
+  const int o2 = test::layout_of(m).cix.CIXDO;
+  m.constituents[o2].active = test::ON;
+  m.constituents[o2].initial = 4.0;
+  m.constituents[o2].inflow = test::ON;
+  test::Spillway s;
+  s.useg = test::dseg(m, 1);
+  s.dseg = test::useg(m, 2) + 1;
+  s.crest = test::initial_surface(m, s.useg) - 0.4;
+  s.direction = "    DOWN";
+  s.gas = {test::ON, 1, 0.0, 120.0, 0.0};
+  m.spillways = {s};
+  test::BoundaryInput b = test::quiet_boundaries(m);
+  const std::vector<double> days{0.0, 99999.0};
+  b(test::BoundaryKind::inflow, 1) = test::constant_series(days, {3.0});
+  b(test::BoundaryKind::inflow_concentration, 1) = test::constant_series(days, {4.0});
+  b(test::BoundaryKind::outlet_flow, 2) = test::constant_series(days, {3.0});
+  ModelRun run("dissolved_gas_run", m, b);
+  ASSERT_TRUE(DOACTIVE);
+  const int from = s.useg, to = s.dseg;
+  long released = 0;
+  double worst = 0.0;
+  run.after_hydrodynamics([&](const test::StepInfo&) {
+    if (SPILLFLOW(1) <= 0.0 || NTRTOT <= NTRIB) return;
+    ++released;
+    // The release stage sets the altitude factor of the spillway's surface
+    // at the start of the pass (the surface has moved since, a little).
+    const double e = ELTOP(KTSURF(1), from) - Z(from) * BRCOS(1);
+    EXPECT_NEAR(ALTFAC, altitude_pressure_factor(e), 1e-5);
+    const double gas = 1.2 * oxygen_saturation(10.0, 0.0, ALTFAC, false);
+    worst = std::max(worst, std::fabs(CTR(CIXDO, NTRIB + 1) - gas));
+    EXPECT_EQ(ITR(NTRIB + 1), to);
+  });
+  run.run_to_end();
+  EXPECT_GT(released, 100);
+  EXPECT_LE(worst, 1e-12);
+  const int kt = KTSURF(1);
+  const double saturation = oxygen_saturation(10.0, 0.0, ALTFAC, false);
+  EXPECT_GT(CDO(kt, to), 1.05 * saturation);
+  for (int i = CUS(1); i <= DSEG(1); ++i) EXPECT_LT(CDO(kt, i), saturation);
 }
 
 }  // namespace

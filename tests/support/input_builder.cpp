@@ -1096,7 +1096,7 @@ class ControlFileBuilder {
     kin("114", heading("NO3 RATE", {"NO3T1", "NO3T2", "NO3K1", "NO3K2"}), [](const K& k) {
       return Line().f(k.DNTTC1).f(k.DNTTC2).f(k.DNTKC1).f(k.DNTKC2);
     });
-    kin("115", heading("SILICA", {"DSIR", "PSIS", "PSIDK", "PARTSI"}), [](const K& k) {
+    kin("115", heading("SILICA", {"DSIR", "PSIDK", "PSIS", "PARTSI"}), [](const K& k) {
       return Line().f(k.DSISODFR).f(k.PBSIDK).f(k.PBSISETV).f(k.DSIPART);
     });
     kin("116", heading("IRON", {"FER", "FES"}), [](const K& k) {
@@ -1430,6 +1430,26 @@ ModelInput model_with(int waterbodies, int branches_per_waterbody, int segments_
   for (BranchInput& b : m.branches) b.segments = segments_per_branch;
   chain_branches(m);
   return m;
+}
+
+void compute_all_water_quality(ModelInput& m) {
+  m.constituents_word = ON;
+  m.algae_word = ON;
+  const ModelLayout L = layout_of(m);
+  for (int p = 1; p <= L.cix.NCONST; ++p) {
+    ConstituentInput& c = m.constituents[p];
+    c.active = ON;
+    c.output = ON;
+  }
+  for (int d = 1; d <= 23; ++d) m.derived[d].word = ON;
+  for (EpiphytonGroup& e : m.epiphyton) {
+    e.compute = ON;
+    e.output = ON;
+  }
+  for (WaterbodyInput& w : m.waterbodies) {
+    w.kinetics.SEDWORD1 = ON;
+    w.kinetics.SEDWORD2 = ON;
+  }
 }
 
 void chain_branches(ModelInput& m) {

@@ -553,6 +553,13 @@ struct ModelInput {
 ModelInput model_with(int waterbodies, int branches_per_waterbody,
                       int segments_per_branch, int layers);
 
+// Constituents on with every position of m's layout computed and written in
+// the outputs (so size the groups first), every derived quantity computed,
+// the limiting factors of the algae printed, every epiphyton group computed
+// and written, and the sediment compartment computed and printed in every
+// waterbody. Initial values, coefficients and inflow columns stay as set.
+void compute_all_water_quality(ModelInput& m);
+
 // Joins every branch b > 1 to branch b - 1: the upstream end of b continues
 // the downstream end of b - 1 (BRCARD3(b) = DSEG(b-1), BRCARD4(b-1) = USEG(b)).
 // Call it again after changing segment counts.

@@ -281,4 +281,94 @@ void add_sample_constituents(SampleModel& s) {
   }
 }
 
+void add_sample_water_quality(SampleModel& s, int kinetics_frequency) {
+  add_sample_constituents(s);
+  ModelInput& m = s.model;
+  WaterbodyInput& wb = m.waterbodies[0];
+  m.kinetics_frequency = kinetics_frequency;
+  m.algae.resize(3);
+  AlgalGroup& diatoms = m.algae[0];
+  diatoms.ALGKSSI = 0.05;
+  diatoms.ALGSETV = 0.3;
+  diatoms.ALGTC1 = 2.0;
+  diatoms.ALGTC2 = 12.0;
+  diatoms.ALGTC3 = 20.0;
+  diatoms.ALGTC4 = 30.0;
+  AlgalGroup& greens = m.algae[1];
+  greens.ALGGMAX = 2.5;
+  greens.ALGSETV = 0.1;
+  AlgalGroup& bluegreens = m.algae[2];
+  bluegreens.ALGKSN = 0.0;  // fixes nitrogen
+  bluegreens.ALGGMAX = 1.2;
+  bluegreens.ALGSETV = -0.05;  // rises
+  bluegreens.ALGTC1 = 12.0;
+  bluegreens.ALGTC2 = 26.0;
+  bluegreens.ALGTC3 = 32.0;
+  bluegreens.ALGTC4 = 38.0;
+  bluegreens.ALGZPREF = 0.2;
+  m.epiphyton.resize(1);
+  m.epiphyton[0].initial = 2.0;
+  m.zooplankton.ZOOGRZMAX = 0.6;
+  m.zooplankton.ZOOHSAT = 1.0;
+  m.cbod.resize(2);
+  m.cbod[1].CBODK = 0.05;
+  WaterbodyKinetics& k = wb.kinetics;
+  k.sod = 0.6;
+  k.SEDINIT = 0.0;
+  k.PO4SODFR = 0.005;
+  k.NH4SODFR = 0.05;
+  k.NO3SEDK = 0.1;
+  k.REAWORD = "    LAKE";
+  k.REAEQN = 6;
+  compute_all_water_quality(m);
+
+  // Initial concentrations of the new positions: the defaults of the
+  // builder, but cold winter water saturated with oxygen.
+  const ConstituentIndex cix = layout_of(m).cix;
+  m.constituents[cix.CIXDO].initial = 12.0;
+  m.constituents[cix.CIXTIC].initial = 15.0;
+  m.constituents[cix.CIXALK].initial = 60.0;
+  m.constituents[cix.CIXZOO].initial = 0.02;
+  for (int p = cix.CIXSSN + 1; p <= cix.NCONST; ++p) m.constituents[p].inflow = ON;
+
+  // What the rivers bring: nutrients and organic matter, more in storms;
+  // oxygen at saturation of the inflow temperature.
+  for (int br = 1; br <= 3; ++br) {
+    const BoundarySeries& q = s.boundaries(BoundaryKind::inflow, br);
+    const BoundarySeries& t = s.boundaries(BoundaryKind::inflow_temperature, br);
+    BoundarySeries& c = s.boundaries(BoundaryKind::inflow_concentration, br);
+    for (int r = 0; r < c.records(); ++r) {
+      const double flow = q.values[static_cast<std::size_t>(r)][0];
+      const double temperature = t.values[static_cast<std::size_t>(r)][0];
+      const double wash = flow / (flow + 20.0);
+      std::vector<double>& v = c.values[static_cast<std::size_t>(r)];
+      for (int p = cix.CIXSSN + 1; p <= cix.NCONST; ++p) {
+        double x = 0.0;
+        if (p == cix.CIXPO4) x = 0.02 + 0.06 * wash;
+        else if (p == cix.CIXNH4) x = 0.03 + 0.05 * wash;
+        else if (p == cix.CIXNO3) x = 0.3 + 0.4 * wash;
+        else if (p == cix.CIXDSI) x = 6.0;
+        else if (p == cix.CIXPBSI) x = 0.1;
+        else if (p == cix.CIXFE) x = 0.1 + 0.3 * wash;
+        else if (p == cix.CIXLDOM) x = 0.5 + 1.0 * wash;
+        else if (p == cix.CIXRDOM) x = 2.0;
+        else if (p == cix.CIXLPOM) x = 0.2 + 0.8 * wash;
+        else if (p == cix.CIXRPOM) x = 0.3 + 0.5 * wash;
+        else if (p >= cix.CIXCBOD1 && p <= cix.CIXCBODN) x = 0.5;
+        else if (p >= cix.CIXALG1 && p <= cix.CIXALGN) x = 0.02;
+        else if (p == cix.CIXDO) x = std::exp(7.7117 - 1.31403 * std::log(temperature + 45.93));
+        else if (p == cix.CIXTIC) x = 15.0;
+        else if (p == cix.CIXALK) x = 60.0;
+        else if (p == cix.CIXZOO) x = 0.005;
+        v.push_back(round_for_field(x));
+      }
+    }
+  }
+
+  // Outputs: the fluxes of phosphate and ammonium uptake and sediment
+  // release, of oxygen production, reaeration and demand, of carbon uptake
+  // and of the sediment store.
+  for (int f : {4, 13, 18, 27, 30, 58, 60, 63, 68, 70, 71, 74, 75, 78}) m.fluxes[f].word = ON;
+}
+
 }  // namespace veldra::test

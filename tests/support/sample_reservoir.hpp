@@ -29,4 +29,17 @@ void add_sample_constituents(SampleModel& s);
 // Number of constituents add_sample_constituents computes.
 inline constexpr int kSampleConstituents = 5;
 
+// The sample's constituents and the whole water-quality model with every
+// group on: three algal groups (diatoms that need silica, green algae, and
+// rising blue-green algae that fix nitrogen), zooplankton, one epiphyton
+// group, two CBOD groups, phosphate, ammonium, nitrate, silica, iron, organic
+// matter, dissolved oxygen with wind reaeration, inorganic carbon,
+// alkalinity and pH, the sediment compartment and every derived quantity;
+// the rivers bring nutrients, organic matter and oxygen-saturated water.
+// Every constituent, derived quantity and the epiphyton are written in the
+// outputs, the algal limiting factors and the sediment in the snapshot, and
+// a dozen fluxes of nutrients, oxygen and carbon in the kinetic-flux file.
+// The kinetics are updated every `kinetics_frequency` steps.
+void add_sample_water_quality(SampleModel& s, int kinetics_frequency = 1);
+
 }  // namespace veldra::test

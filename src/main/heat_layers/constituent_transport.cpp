@@ -10,7 +10,8 @@
 // sources of the active cells, so nothing is accumulated here. After every
 // branch, the selected kinetic fluxes are integrated; then every active
 // constituent of every branch is transported from CONCOLD to CONCNEW with
-// the implicit vertical coefficients that the heat pass left.
+// the implicit vertical coefficients that the heat pass left, and the
+// derived quantities follow.
 //
 // A head-boundary junction inside one waterbody moves the mass that crossed
 // the face in the previous step (CQUPJOIN, CQDNJOIN) into the joined
@@ -129,7 +130,8 @@ void downstream_junction_mass(int b, int c, int kt, int id) {
   for (int k = kt; k <= KBOT(id + 1); ++k) CEXTSRC(std::min(k, kbj), js, c) += CQDNJOIN(k, c, b) * rdlt;
 }
 
-// The kinetics entry of each active constituent, in list order.
+// The kinetics entry of each active constituent, in list order; no rate
+// takes more than its cell holds.
 void constituent_entries() {
   for (int j = 1; j <= NACTIVE; ++j) {
     LCN = CNLIST(j);
@@ -139,17 +141,23 @@ void constituent_entries() {
       e.member(number);
     } else if (e.single != nullptr) {
       e.single();
+    } else {
+      continue;
     }
+    limit_kinetic_sinks(LCN);
   }
 }
 
 }  // namespace
 
 void kinetics_dispatch() {
-  // The epiphyton and sediment compartments advance here in every step, and
-  // the carbonate system follows the constituent entries, when this version
-  // computes them (until then a model that asks for them is refused at
-  // start-up).
+  // The epiphyton and sediment compartments advance in every step.
+  for (int g = 1; g <= NEPIG; ++g) {
+    if (!EPIONWB(LWB, g)) continue;
+    int group = g;
+    epiphyton_kinetics(group);
+  }
+  if (SEDWB(LWB)) sediment_kinetics();
   if (!KINUPD) return;
   ALTFAC = branch_altitude_factor();
   if (RATEUPD) {
@@ -157,6 +165,11 @@ void kinetics_dispatch() {
     process_rates();
   }
   constituent_entries();
+  if (CARBONWB(LWB)) {
+    inorganic_carbon_kinetics();
+    limit_kinetic_sinks(CIXTIC);
+    ph_carbonate_species();
+  }
 }
 
 void constituent_source_terms() {
@@ -215,7 +228,7 @@ void transport_constituents() {
 void constituent_transport() {
   kinetics_and_constituent_sources();
   transport_constituents();
-  // The derived quantities follow here when this version computes them.
+  if (DERIVON) derived_constituents();
 }
 
 }  // namespace veldra

@@ -50,12 +50,6 @@ void surface_heat_budget();
 // times DLT, into HEATICEB(LBR).
 void ice_cover();
 
-// The extinction coefficient of short-wave radiation in cell (k, i) of
-// waterbody LWB, 1/m: EXTWATER, plus with constituents on (WQON) the
-// particulate organic matter and zooplankton and, unless the extinction is a
-// time-varying input (WBCON), the suspended solids and the algae.
-double light_extinction(int k, int i);
-
 // ---- heat transport and balances (heat_transport.cpp, main/end_of_step/balances.cpp)
 
 // Branch LBR of waterbody LWB (KT, SEGUP = CUS(LBR), SEGDN = DSEG(LBR) set),
@@ -76,9 +70,12 @@ void heat_transport();
 // ---- constituents (constituent_transport.cpp), only when WQON
 
 // Branch LBR of waterbody LWB (KT, SEGUP = CUS(LBR), SEGDN = DSEG(LBR) set):
-// in a kinetics-update step (KINUPD), the altitude factor ALTFAC, the
-// temperature multipliers and shared rates when RATEUPD, then the kinetics
-// entry of every active constituent in CNLIST order (LCN set to each).
+// in every step the epiphyton groups of the waterbody and its sediment
+// compartment; in a kinetics-update step (KINUPD) also the altitude factor
+// ALTFAC, the temperature multipliers and shared rates when RATEUPD, the
+// kinetics entry of every active constituent in CNLIST order (LCN set to
+// each) and, where the waterbody computes its carbonate system (CARBONWB),
+// the inorganic carbon and the pH.
 void kinetics_dispatch();
 
 // The same branch, after its kinetics: the mass carried by every flow that
@@ -100,7 +97,8 @@ void kinetics_and_constituent_sources();
 // vertical coefficients of this step's heat pass.
 void transport_constituents();
 
-// kinetics_and_constituent_sources(), then transport_constituents(). Sets
+// kinetics_and_constituent_sources(), then transport_constituents() and,
+// when derived quantities are computed (DERIVON), derived_constituents(). Sets
 // every shared loop index back to its value at the call.
 void constituent_transport();
 

@@ -220,6 +220,8 @@ void activate_segments(int w, int b, int iu) {
         CONC(k, i, c) = cs;
         CMBRT(c, b) += cs * len * area;
       }
+      if (WQON)
+        for (int d = 1; d <= NDERIV; ++d) DRVQTY(k, i, d) = DRVQTY(ks, s, d);
       for (int g = 1; g <= NEPIM; ++g) EPICONC(k, i, g) = kNewEpiphyton;
       HEATREFB(b) += T2(ks, s) * len * area;
       VOLREFB(b) += len * area;
@@ -299,14 +301,20 @@ void split_surface_cells(int w, int kt) {
       CONCNEW(kt, i, c) = CONCNEW(kt + 1, i, c);
       CKINSRC(kt, i, c) = CKINSRC(kt + 1, i, c);
     }
+    // The derived quantities of the water it holds (the pH and the carbonate
+    // species are computed only in kinetics updates, and start from it).
+    if (WQON)
+      for (int d = 1; d <= NDERIV; ++d) DRVQTY(kt, i, d) = DRVQTY(kt + 1, i, d);
     const double solids = NCONST >= 1 ? std::max(0.0, CONC(kt, i, 1)) : 0.0;
     RHOCELL(kt, i) = water_density(T2(kt, i), solids, std::max(0.0, DQTISS(kt, i)));
 
     if (NEPIG > 0) {
       const double h = HKTSEG2(i), a = BHKT1(i), a1 = BH(kt + 1, i);
-      const double pk = 2.0 * h + BWIDTH(KTSEG(i), i) - BWIDTH(kt + 1, i);
+      // Wetted perimeters: the walls and the bed each cell touches (never
+      // negative: a cell narrower than the one below touches no bed).
+      const double pk = 2.0 * h + std::max(0.0, BWIDTH(KTSEG(i), i) - BWIDTH(kt + 1, i));
       const double b2 = (kt + 1 == KBOT(i) || kt + 2 > NLAY) ? 0.0 : BWIDTH(kt + 2, i);
-      const double p1 = 2.0 * HLAY(kt + 1, w) + BWIDTH(kt + 1, i) - b2;
+      const double p1 = 2.0 * HLAY(kt + 1, w) + std::max(0.0, BWIDTH(kt + 1, i) - b2);
       for (int g = 1; g <= NEPIG; ++g) {
         const double mass = EPICONC(kt + 1, i, g) * (a + a1);
         const double bio = divide_or_keep(mass, pk + p1, EPIBIO(kt + 1, i, g));
@@ -537,8 +545,9 @@ void merge_surface_cells(int w, int b, int kt) {
 
     if (NEPIG > 0) {
       const double h = HKTSEG2(i);
-      double p = 2.0 * h + BWIDTH(KTSEG(i), i);
-      if (kt != KBOT(i) && kt + 1 <= NLAY) p -= BWIDTH(kt + 1, i);
+      double bed = BWIDTH(KTSEG(i), i);
+      if (kt != KBOT(i) && kt + 1 <= NLAY) bed = std::max(0.0, bed - BWIDTH(kt + 1, i));
+      const double p = 2.0 * h + bed;
       for (int g = 1; g <= NEPIG; ++g) {
         const double bio = divide_or_keep(EPICONC(kt - 1, i, g) * a_old + EPICONC(kt, i, g) * bk,
                                           p, EPIBIO(kt, i, g));

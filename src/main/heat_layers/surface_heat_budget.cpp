@@ -3,6 +3,7 @@
 // the sediment, all as heat sources of the cells (degC m^3/s).
 #include <cmath>
 
+#include "kinetics/kinetics.hpp"
 #include "main/heat_layers/heat_stages.hpp"
 #include "physics/shade.hpp"
 #include "physics/surface_heat.hpp"
@@ -95,20 +96,6 @@ void sediment_exchange(int w, int jb, int i, int kt, int kb, bool one_layer, dou
 }
 
 }  // namespace
-
-double light_extinction(int k, int i) {
-  const int w = LWB;
-  double e = EXTWATER(w);
-  if (!WQON) return e;
-  e += (CLPOM(k, i) + CRPOM(k, i) + CZOO(k, i)) * EXTORG(w);
-  if (!WBCON(w)) {
-    double solids = 0.0;
-    for (int j = 1; j <= NSSG; ++j) solids += CSS(k, i, j);
-    e += EXTISS(w) * solids;
-    for (int j = 1; j <= NALG; ++j) e += ALGEXT(j) * CALG(k, i, j);
-  }
-  return e;
-}
 
 void surface_radiation() {
   const int w = LWB;

@@ -224,15 +224,19 @@ void read_sediment_and_reaeration_cards(Unit& u) {
   list_card(u, 124, NSEG, SODSEG);
   {
     // The four coefficients are F8.2: digits without a decimal point are
-    // hundredths.
+    // hundredths. The fields so typed are noted (one bit each) for the
+    // start-up warning.
     ReadContext ctx(u, 125);
     read_item_lines(u, ctx, NWBOD, "waterbody", [&](int w, std::string_view line) {
       REAWORD(w) = field_word(u, line, col(1));
       REAEQN(w) = field_int(u, line, col(2));
-      REAK125A(w) = field_real(u, line, col(3), kFieldWidth, 2);
-      REAK125B(w) = field_real(u, line, col(4), kFieldWidth, 2);
-      REAK125C(w) = field_real(u, line, col(5), kFieldWidth, 2);
-      REAK125D(w) = field_real(u, line, col(6), kFieldWidth, 2);
+      const Array<double, 1>* coefficients[] = {&REAK125A, &REAK125B, &REAK125C, &REAK125D};
+      REAHUNDREDTHS(w) = 0;
+      for (int f = 0; f < 4; ++f) {
+        const double v = field_real(u, line, col(3 + f), kFieldWidth, 2);
+        (*coefficients[f])(w) = v;
+        if (v != field_real(u, line, col(3 + f), kFieldWidth, 0)) REAHUNDREDTHS(w) |= 1 << f;
+      }
     });
   }
 }

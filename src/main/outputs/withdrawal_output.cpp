@@ -157,7 +157,7 @@ int withdrawal_sums(int jw, int i) {
         GASBELOW = CONC(k, i, CIXDO);
         dissolved_gas_below_structure(kind, structure, t, GASBELOW);
         CONWORK1(CIXDO) += GASBELOW * q;
-        const double saturation = oxygen_saturation(t) * ALTFAC;
+        const double saturation = oxygen_saturation(t, 0.0, ALTFAC, false);
         DRVWORK1(kOxygenSaturationSlot) += 100.0 * GASBELOW / saturation * q;
       } else {
         CONWORK1(jc) += CONC(k, i, jc) * q;

@@ -25,6 +25,7 @@
 #include "core/fatal.hpp"
 #include "core/fields.hpp"
 #include "core/units.hpp"
+#include "kinetics/kinetics.hpp"
 #include "main/setup/initial_setup.hpp"
 #include "physics/density.hpp"
 #include "state/model_state.hpp"
@@ -68,15 +69,6 @@ void read_vertical_file(int w) {
     if (EPIINITSWB(w, g))
       read_profile_block(u, kb, &EPIPROF0(KT, w, g), "epiphyton group " + std::to_string(g));
   if (SEDVPRFWB(w)) read_profile_block(u, kb, &SEDPROF0(KT, w), "sediment");
-}
-
-// Wetted perimeter over cross-sectional area of cell (k, i).
-double perimeter_per_area(int w, int k, int i) {
-  if (ONELAYER(i)) return (2.0 * HKTSEG(i) + BWIDTH(KTSEG(i), i)) / BHKT1OLD(i);
-  if (k == KT)
-    return (2.0 * HKTSEG(i) + BWIDTH(KTSEG(i), i) - BWIDTH(KT + 1, i)) / BHKT1OLD(i);
-  if (k < KBOT(i)) return (2.0 * HLAY(k, w) + BWIDTH(k, i) - BWIDTH(k + 1, i)) / BH(k, i);
-  return (2.0 * HLAY(k, w) + BWIDTH(k, i)) / BH(k, i);
 }
 
 void fresh_run_values(int w, Unit* longitudinal) {
@@ -124,7 +116,7 @@ void fresh_run_values(int w, Unit* longitudinal) {
         for (int k = KT; k <= KBOT(i); ++k) {
           if (EPIINITSWA(w, g)) EPIBIO(k, i, g) = EPIINIT(w, g);
           if (EPIINITSWB(w, g)) EPIBIO(k, i, g) = EPIPROF0(k, w, g);
-          EPICONC(k, i, g) = EPIBIO(k, i, g) * perimeter_per_area(w, k, i);
+          EPICONC(k, i, g) = EPIBIO(k, i, g) * epiphyton_perimeter_per_area(w, k, i);
         }
       }
     }

@@ -1,8 +1,12 @@
 // Start-up checks of the kinetic coefficients that only the control file
 // protects, made for the processes and groups that run (a process that is
-// off often has a blank card): the temperature curves, and the settling
-// velocities of the generic constituents and suspended-solids groups, and
-// the temperature coefficients of the generic constituents.
+// off often has a blank card): the temperature curves, the settling
+// velocities of the generic constituents and suspended-solids groups, the
+// temperature coefficients of the generic constituents, the divisors of the
+// algal, epiphyton and sediment kinetics, the ammonium-preference options,
+// and the slope of the river reaeration formulas that take its root; and the
+// warnings of a reaeration card that selects no formula or whose
+// coefficients were typed without a decimal point.
 #include <string>
 #include <string_view>
 
@@ -52,13 +56,13 @@ void check_temperature_curves() {
                  {"OMTC1", "OMTC2", "OMKC1", "OMKC2", OMTC1(w), OMTC2(w), OMKC1(w), OMKC2(w)});
     if (NITRIFRUN)
       check_limb(item(112, "waterbody", w), {"NITTC1", "NITTC2", "NITKC1", "NITKC2", NITTC1(w),
-                                              NITTC2(w), NITKC1(w), NITKC2(w)});
+                                             NITTC2(w), NITKC1(w), NITKC2(w)});
     if (DENITRUN)
       check_limb(item(114, "waterbody", w), {"DNTTC1", "DNTTC2", "DNTKC1", "DNTKC2", DNTTC1(w),
-                                              DNTTC2(w), DNTKC1(w), DNTKC2(w)});
+                                             DNTTC2(w), DNTKC1(w), DNTKC2(w)});
     if (SEDDECAYRUN)
       check_limb(item(123, "waterbody", w), {"SEDTC1", "SEDTC2", "SEDKC1", "SEDKC2", SEDTC1(w),
-                                              SEDTC2(w), SEDKC1(w), SEDKC2(w)});
+                                             SEDTC2(w), SEDKC1(w), SEDKC2(w)});
   }
   for (int j = 1; j <= NALG; ++j) {
     if (!constituent_computed(CIXALG1 + j - 1)) continue;
@@ -80,10 +84,10 @@ void check_temperature_curves() {
   }
   if (ZOOACTIVE) {
     const std::string where = item(103, "", 0);
-    check_limb(where, {"TCZOOT1", "TCZOOT2", "TCZOOK1", "TCZOOK2", TCZOOT1, TCZOOT2, TCZOOK1,
-                       TCZOOK2});
-    check_limb(where, {"TCZOOT3", "TCZOOT4", "TCZOOK3", "TCZOOK4", TCZOOT3, TCZOOT4, TCZOOK3,
-                       TCZOOK4});
+    check_limb(where,
+               {"TCZOOT1", "TCZOOT2", "TCZOOK1", "TCZOOK2", TCZOOT1, TCZOOT2, TCZOOK1, TCZOOK2});
+    check_limb(where,
+               {"TCZOOT3", "TCZOOT4", "TCZOOK3", "TCZOOK4", TCZOOT3, TCZOOT4, TCZOOK3, TCZOOK4});
   }
 }
 
@@ -93,8 +97,100 @@ void check_settling_velocity(int card, std::string_view kind, int number, std::s
                              double v) {
   if (v < 0.0)
     refuse_control_input(item(card, kind, number),
-                         named(name, v) + ": a settling velocity cannot be negative (these "
-                                          "constituents do not rise)");
+                         named(name, v) +
+                             ": a settling velocity cannot be negative (these "
+                             "constituents do not rise)");
+}
+
+// The ammonium-preference option of a group that takes up dissolved
+// nitrogen: 1 or 2, and option 2 with a positive half-saturation.
+void check_ammonium_option(int card, std::string_view kind, int number, std::string_view opt_name,
+                           int option, std::string_view ks_name, double ks) {
+  if (option != 1 && option != 2)
+    refuse_control_input(item(card, kind, number),
+                         named(opt_name, option) + ": the ammonium-preference option is 1 or 2");
+  if (option == 2 && !(ks > 0.0))
+    refuse_control_input(item(card, kind, number),
+                         named(ks_name, ks) +
+                             ": ammonium-preference option 2 needs a positive "
+                             "half-saturation");
+}
+
+void refuse_zero(int card, std::string_view kind, int number, std::string_view name, double v,
+                 std::string_view why) {
+  if (v == 0.0)
+    refuse_control_input(item(card, kind, number), named(name, v) + ": " + std::string(why));
+}
+
+void check_biota() {
+  const bool nitrogen = constituent_computed(CIXNH4) || constituent_computed(CIXNO3);
+  for (int j = 1; j <= NALG; ++j) {
+    if (!constituent_computed(CIXALG1 + j - 1)) continue;
+    refuse_zero(91, "algal group", j, "ALGISAT", ALGISAT(j),
+                "the saturating light of a computed algal group cannot be 0");
+    if (DERIVON)
+      refuse_zero(93, "algal group", j, "ALGCHLR", ALGCHLR(j),
+                  "the biomass to chlorophyll ratio of a computed algal group cannot be 0");
+    if (nitrogen && ALGKSN(j) > 0.0)
+      check_ammonium_option(93, "algal group", j, "ALGNH4OPT", ALGNH4OPT(j), "ALGNH4KS",
+                            ALGNH4KS(j));
+  }
+  for (int g = 1; g <= NEPIG; ++g) {
+    bool computed = false;
+    for (int w = 1; w <= NWBOD; ++w) computed = computed || EPIONWB(w, g);
+    if (!computed) continue;
+    refuse_zero(98, "epiphyton group", g, "EPIISAT", EPIISAT(g),
+                "the saturating light of a computed epiphyton group cannot be 0");
+    if (!(EPIKSB(g) > 0.0))
+      refuse_control_input(item(98, "epiphyton group", g),
+                           named("EPIKSB", EPIKSB(g)) +
+                               ": the biomass that halves the growth of a computed epiphyton "
+                               "group must be positive");
+    if (nitrogen)
+      check_ammonium_option(98, "epiphyton group", g, "EPINH4OPT", EPINH4OPT(g), "EPINH4KS",
+                            EPINH4KS(g));
+  }
+  for (int w = 1; w <= NWBOD; ++w)
+    if (SEDWB(w))
+      refuse_zero(122, "waterbody", w, "SEDDK", SEDDK(w),
+                  "the sediment compartment needs a decay rate (the settling of organic matter "
+                  "into it is weighted by its inverse)");
+}
+
+// Card 125 of a waterbody whose surface exchange is computed (dissolved
+// oxygen, or the carbon dioxide of its carbonate system).
+void check_reaeration(int w) {
+  const Word& family = REAWORD(w);
+  const std::string where = "Warning: card 125, waterbody " + std::to_string(w) + ": ";
+  const std::string floor = "; the transfer velocity is the floor of 0.6 m/day";
+  if (family != "   RIVER" && family != "    LAKE" && family != " ESTUARY") {
+    write_startup_warning(where + "REAWORD = \"" + family.str() +
+                          "\" is none of \"   RIVER\", \"    LAKE\" and \" ESTUARY\"" + floor);
+  } else if (!reaeration_equation_listed(family, REAEQN(w))) {
+    write_startup_warning(where + named("REAEQN", REAEQN(w)) + " is not an equation of \"" +
+                          family.str() + "\" (river 0 to 10, lake 1 to 14, estuary 0 and 1)" +
+                          floor);
+  }
+  if (REAHUNDREDTHS(w) != 0) {
+    static const char* const names[] = {"REAK125A", "REAK125B", "REAK125C", "REAK125D"};
+    const Array<double, 1>* values[] = {&REAK125A, &REAK125B, &REAK125C, &REAK125D};
+    std::string list;
+    for (int f = 0; f < 4; ++f)
+      if (REAHUNDREDTHS(w) & (1 << f))
+        list += (list.empty() ? "" : ", ") + named(names[f], (*values[f])(w));
+    write_startup_warning(where + list +
+                          ": typed without a decimal point, read in hundredths (the "
+                          "coefficients of card 125 are F8.2)");
+  }
+  if (reaeration_takes_slope_root(family, REAEQN(w)))
+    for (int b = BRFIRST(w); b <= BRLAST(w); ++b)
+      if (BRSLOPE(b) < 0.0)
+        refuse_control_input("card 12, branch " + std::to_string(b),
+                             named("BRSLOPE", BRSLOPE(b)) + ": river reaeration equation " +
+                                 std::to_string(REAEQN(w)) + " of card 125 (waterbody " +
+                                 std::to_string(w) +
+                                 ") takes a root or power of the slope, "
+                                 "which cannot be negative");
 }
 
 }  // namespace
@@ -113,6 +209,9 @@ void check_kinetic_coefficients() {
   for (int j = 1; j <= NSSG; ++j)
     if (constituent_computed(CIXSS1 + j - 1))
       check_settling_velocity(90, "suspended-solids group", j, "SSSETV", SSSETV(j));
+  check_biota();
+  for (int w = 1; w <= NWBOD; ++w)
+    if (DOACTIVE || CARBONWB(w)) check_reaeration(w);
 }
 
 }  // namespace veldra

@@ -136,17 +136,14 @@ void set_ice_season() {
     if (ICECALCWB(w)) ANYICE = true;
 }
 
-// A waterbody whose light extinction comes from its coefficient file takes
-// the whole extinction from there: no separate organic-matter or inorganic
-// solids term. The algal extinction coefficients are shared by every
-// waterbody and stay as read; the light computations leave the algal and
-// solids terms out for such a waterbody.
+// A waterbody whose light extinction of water comes from its coefficient
+// file has no separate inorganic-solids term (the light computations also
+// leave the algae out there); its organic particles and zooplankton still
+// shade the water through EXTORG. The algal extinction coefficients are
+// shared by every waterbody and stay as read.
 void apply_extinction_switch() {
-  for (int w = 1; w <= NWBOD; ++w) {
-    if (!WBCON(w)) continue;
-    EXTORG(w) = 0.0;
-    EXTISS(w) = 0.0;
-  }
+  for (int w = 1; w <= NWBOD; ++w)
+    if (WBCON(w)) EXTISS(w) = 0.0;
 }
 
 // Cells of an internal barrier: from one layer above its listed top layer

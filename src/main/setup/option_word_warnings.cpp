@@ -240,8 +240,8 @@ void check_constituent_cards() {
   each(95, "waterbody", nw, "epiphyton group", NEPIG, "EPIWBSWB", EPIWBSWB, kOnSwitch);
   each(122, "waterbody", nw, "SEDWORD1", SEDWORD1, kOnSwitch);
   each(122, "waterbody", nw, "SEDWORD2", SEDWORD2, kOnSwitch);
-  each(125, "waterbody", nw, "REAWORD", REAWORD,
-       Keywords{{"   RIVER", "    LAKE", " ESTUARY"}, "no reaeration formula"});
+  // The reaeration word of card 125 is checked with its equation where the
+  // reaeration is computed (check_kinetic_coefficients).
 }
 
 }  // namespace

@@ -27,21 +27,6 @@ using test::StepInfo;
 
 constexpr double kDay = 86400.0;
 
-// Mass of constituent c in the active cells of every branch (new level).
-double stored_mass(int c) {
-  double m = 0.0;
-  for (int w = 1; w <= NWBOD; ++w) {
-    const int kt = KTSURF(w);
-    for (int b = BRFIRST(w); b <= BRLAST(w); ++b)
-      for (int i = CUS(b); i <= DSEG(b); ++i) {
-        double col = CONCNEW(kt, i, c) * BHKT1(i);
-        for (int k = kt + 1; k <= KBOT(i); ++k) col += CONCNEW(k, i, c) * BH(k, i);
-        m += col * SEGLEN(i);
-      }
-  }
-  return m;
-}
-
 // Largest and smallest CONCOLD of constituent c over the active cells.
 std::pair<double, double> active_range(int c) {
   double lo = 1e300, hi = -1e300;
@@ -119,9 +104,50 @@ TEST(ConstituentRuns, TracerMassClosesThroughLayerAndSegmentChanges) {
   EXPECT_LE(spread, 1e-10 * 7.0);
   EXPECT_GT(throughput, 1e6);
   EXPECT_LE(worst, 1e-9 * throughput);
-  EXPECT_NEAR(CMBRS(2, 1), stored_mass(2), 1e-9 * throughput);
+  EXPECT_NEAR(CMBRS(2, 1), test::stored_mass(2), 1e-9 * throughput);
 }
 
+
+// The same reservoir with its carbonate system and epiphyton: the cells that
+// the layers and segments bring into the grid take the derived quantities of
+// the water they hold, so the pH of every active cell is a pH after every
+// step, as the surface cells split and merge.
+TEST(ConstituentRuns, CellsAddedToTheGridTakeTheDerivedQuantitiesOfTheirWater) {
+  test::ModelCase c = filling_and_draining();
+  ModelInput& m = c.m;
+  m.epiphyton.resize(1);
+  m.epiphyton[0].compute = test::ON;
+  m.epiphyton[0].initial = 3.0;
+  const test::ConstituentIndex cix = test::layout_of(m).cix;
+  for (int p : {cix.CIXTIC, cix.CIXALK}) m.constituents[p].active = test::ON;
+  m.constituents[cix.CIXTIC].initial = 15.0;
+  m.constituents[cix.CIXALK].initial = 60.0;
+  m.derived[20].word = test::ON;
+  c.b = test::quiet_boundaries(m);
+  c.b(BoundaryKind::inflow, 1) =
+      test::scalar_series({0.0, 2.5, 2.501, 99999.0}, {8.0, 8.0, 0.0, 0.0});
+  c.b(BoundaryKind::outlet_flow, 1) =
+      test::scalar_series({0.0, 2.5, 2.501, 99999.0}, {1.0, 1.0, 6.0, 6.0});
+  ModelRun run("constituents_layers_derived", m, c.b);
+  ASSERT_TRUE(CARBONWB(1));
+  int kt_min = KTSURF(1), kt_max = KTSURF(1);
+  double lowest = 99.0, highest = 0.0;
+  run.after_step([&](const StepInfo&) {
+    kt_min = std::min(kt_min, KTSURF(1));
+    kt_max = std::max(kt_max, KTSURF(1));
+    for (int i = CUS(1); i <= DSEG(1); ++i)
+      for (int k = KTSURF(1); k <= KBOT(i); ++k) {
+        lowest = std::min(lowest, DQPH(k, i));
+        highest = std::max(highest, DQPH(k, i));
+      }
+  });
+  run.run_to_end();
+  EXPECT_LE(kt_min, 4);
+  EXPECT_GE(kt_max, 8);
+  // The inflow brings neither carbon nor alkalinity: its water turns acid.
+  EXPECT_GT(lowest, 4.0);
+  EXPECT_LT(highest, 9.0);
+}
 
 // ---------------------------------------------------------------------------
 // A closed basin of water at 5 g/m^3 that one source feeds or drains: the
@@ -181,7 +207,7 @@ TEST_P(SingleSource, BringsItsFlowTimesItsConcentration) {
   }
   if (source == Source::withdrawal) b(BoundaryKind::group_flow) = test::constant_series(days, {3.0});
   ModelRun run(std::string("constituents_source_") + GetParam().name, m, b);
-  const double m0 = stored_mass(2);
+  const double m0 = test::stored_mass(2);
   double expected = 0.0, flow = 0.0;
   run.after_hydrodynamics([&](const StepInfo& s) {
     double q = 0.0;
@@ -199,7 +225,7 @@ TEST_P(SingleSource, BringsItsFlowTimesItsConcentration) {
   });
   run.run_to_end();
   EXPECT_GT(std::fabs(flow), 1e4);
-  EXPECT_NEAR(stored_mass(2) - m0, expected, 1e-9 * 40.0 * std::fabs(flow));
+  EXPECT_NEAR(test::stored_mass(2) - m0, expected, 1e-9 * 40.0 * std::fabs(flow));
   EXPECT_NEAR(CMBRS(2, 1), CMBRT(2, 1), 1e-9 * 40.0 * std::fabs(flow));
   if (source == Source::withdrawal) {
     const auto [lo, hi] = active_range(2);
@@ -236,7 +262,7 @@ TEST(ConstituentRuns, TracerCrossesAHeadBoundaryJunction) {
   b(BoundaryKind::outlet_flow, 1) = test::constant_series({0.0, 99999.0}, {3.0});
   ModelRun run("constituents_junction", m, b);
   ASSERT_TRUE(DHEAD(2));
-  const double m0 = stored_mass(2);
+  const double m0 = test::stored_mass(2);
   double in = 0.0, out = 0.0, worst = 0.0;
   run.after_hydrodynamics([&](const StepInfo& s) {
     in += s.dlt * QIN(2) * 30.0;
@@ -252,7 +278,7 @@ TEST(ConstituentRuns, TracerCrossesAHeadBoundaryJunction) {
   EXPECT_GT(in, 1e6);
   EXPECT_GT(out, 1e5);
   EXPECT_LE(worst, 1e-9 * (in + out));
-  EXPECT_NEAR(stored_mass(2) + transit - m0, in - out, 1e-9 * (in + out));
+  EXPECT_NEAR(test::stored_mass(2) + transit - m0, in - out, 1e-9 * (in + out));
 }
 
 // ---------------------------------------------------------------------------
@@ -360,7 +386,7 @@ TEST_P(SettlingColumn, LosesTheSettlingFluxOfItsBottomCellsAndClearsFromTheTop) 
   ModelRun run(widening ? "constituents_settling_wide" : "constituents_settling", m);
   const int c = CIXSS1;
   const double v = 1.0 / kDay;
-  double before = stored_mass(c), bottom_flux = 0.0;
+  double before = test::stored_mass(c), bottom_flux = 0.0;
   run.after_hydrodynamics([&](const StepInfo&) {
     // What settles out of the bottom cells in this step, at the
     // concentrations the kinetics read.
@@ -369,7 +395,7 @@ TEST_P(SettlingColumn, LosesTheSettlingFluxOfItsBottomCellsAndClearsFromTheTop) 
       bottom_flux += v * CONC(KBOT(i), i, c) * BWIDTH(KBOT(i), i) * SEGLEN(i) * DLT;
   });
   run.after_step([&](const StepInfo&) {
-    const double after = stored_mass(c);
+    const double after = test::stored_mass(c);
     EXPECT_NEAR(before - after, bottom_flux, 1e-9 * bottom_flux) << "day " << JDAY;
     before = after;
   });

@@ -74,51 +74,52 @@ INSTANTIATE_TEST_SUITE_P(
                for (int p = 1; p <= 4; ++p) m.constituents[p].active = test::ON;
              },
              ""},
-        // With no groups the single constituents take positions 2 (PO4) to 15
-        // (ZOO); every one of them is refused.
-        Case{"phosphate", computing(2), "card 86, constituent 2: phosphate (PO4)"},
-        Case{"organic_matter", computing(9), "card 86, constituent 9: refractory dissolved"},
-        Case{"dissolved_oxygen", computing(12), "card 86, constituent 12: dissolved oxygen (DO)"},
-        Case{"inorganic_carbon", computing(13), "card 86, constituent 13: inorganic carbon (TIC)"},
-        Case{"alkalinity", computing(14), "card 86, constituent 14: alkalinity (ALK)"},
-        Case{"zooplankton", computing(15), "card 86, constituent 15: zooplankton (ZOO)"},
+        // Every constituent, compartment and derived quantity is simulated:
+        // with no groups the single constituents take positions 2 (PO4) to
+        // 15 (ZOO).
+        Case{"phosphate", computing(2), ""},
+        Case{"organic_matter", computing(9), ""},
+        Case{"dissolved_oxygen", computing(12), ""},
+        Case{"inorganic_carbon", computing(13), ""},
+        Case{"alkalinity", computing(14), ""},
+        Case{"zooplankton", computing(15), ""},
         Case{"algae",
              [](ModelInput& m) {
                m.algae.resize(1);
                computing(12)(m);
              },
-             "card 86, constituent 12: algae (ALG1)"},
+             ""},
         Case{"cbod",
              [](ModelInput& m) {
                m.cbod.resize(2);
                computing(13)(m);
              },
-             "card 86, constituent 13: CBOD (CBOD2)"},
+             ""},
         Case{"epiphyton",
              [](ModelInput& m) {
                m.constituents_word = test::ON;
                m.epiphyton.resize(1);
                m.epiphyton[0].compute = test::ON;
              },
-             "card 94, epiphyton group 1, waterbody 1: epiphyton"},
+             ""},
         Case{"sediment",
              [](ModelInput& m) {
                m.constituents_word = test::ON;
                m.waterbodies[0].kinetics.SEDWORD1 = test::ON;
              },
-             "card 122, waterbody 1: the sediment compartment"},
+             ""},
         Case{"derived_quantity",
              [](ModelInput& m) {
                m.constituents_word = test::ON;
                m.derived[18].word = test::ON;
              },
-             "card 86, derived quantity 18, waterbody 1: derived quantities (TISS)"},
+             ""},
         Case{"ph",
              [](ModelInput& m) {
                m.constituents_word = test::ON;
                m.derived[20].word = test::ON;
              },
-             "card 86, derived quantity 20, waterbody 1: derived quantities (PH)"},
+             ""},
         Case{"constituents_off",
              [](ModelInput& m) {
                m.waterbodies[0].kinetics.SEDWORD1 = test::ON;

@@ -386,7 +386,7 @@ TEST(WithdrawalOutputs, OxygenOfAWithdrawalBelowASpillwayOrGate) {
       if (c.kind >= 0) {
         int kind = c.kind, one = 1;
         dissolved_gas_below_structure(kind, one, t, conc);
-        sat += 100.0 * conc / (oxygen_saturation(t) * ALTFAC) / 2.0;
+        sat += 100.0 * conc / (oxygen_saturation(t, 0.0, ALTFAC, false)) / 2.0;
       } else {
         sat += 0.0;  // from DRVQTY, zero here
       }

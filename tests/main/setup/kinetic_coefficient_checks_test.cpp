@@ -1,17 +1,26 @@
 // The start-up refuses, naming card, item and value, a temperature curve of a
 // process that runs whose fractions are not strictly between 0 and 1 or
 // whose two fractions or two temperatures are equal, a negative settling
-// velocity of a computed generic constituent or suspended-solids group, and a
-// negative temperature coefficient of a computed generic constituent; the
-// curves of processes that do not run are not looked at.
+// velocity of a computed generic constituent or suspended-solids group, a
+// negative temperature coefficient of a computed generic constituent, the
+// zero divisors of the algal, epiphyton and sediment kinetics, an
+// ammonium-preference option other than 1 or 2 (and option 2 without a
+// positive half-saturation), and a negative branch slope under a river
+// reaeration formula that takes its root; the coefficients of groups and
+// processes that do not run are not looked at. A reaeration card that
+// selects no formula, or whose coefficients are read in hundredths, is
+// warned of.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "core/fatal.hpp"
+#include "state/model_state.hpp"
 #include "support/input_builder.hpp"
+#include "support/program_runner.hpp"
 #include "support/run_harness.hpp"
+#include "support/test_files.hpp"
 
 namespace veldra {
 namespace {
@@ -171,8 +180,176 @@ INSTANTIATE_TEST_SUITE_P(
                m.solids[0].SSSETV = -1.0;
              },
              "card 90, suspended-solids group 1: SSSETV = -1: a settling velocity cannot be "
-             "negative"}),
+             "negative"},
+        // Divisors and options of the groups that run.
+        Case{"zero_saturating_light",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1, 1);
+               m.algae[1].ALGISAT = 0.0;
+             },
+             "card 91, algal group 2: ALGISAT = 0: the saturating light of a computed algal "
+             "group cannot be 0"},
+        Case{"zero_saturating_light_of_a_group_not_computed",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1);
+               m.algae[1].ALGISAT = 0.0;
+               m.algae[1].ALGCHLR = 0.0;
+               m.algae[1].ALGNH4OPT = 0;
+               m.derived[14].word = test::ON;
+             },
+             ""},
+        Case{"zero_chlorophyll_ratio",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1);
+               m.algae[0].ALGCHLR = 0.0;
+               m.derived[14].word = test::ON;
+             },
+             "card 93, algal group 1: ALGCHLR = 0"},
+        Case{"zero_chlorophyll_ratio_without_derived_quantities",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1);
+               m.algae[0].ALGCHLR = 0.0;
+             },
+             ""},
+        Case{"ammonium_option",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1);
+               compute(m, &test::ConstituentIndex::CIXNH4);
+               m.algae[0].ALGNH4OPT = 3;
+             },
+             "card 93, algal group 1: ALGNH4OPT = 3: the ammonium-preference option is 1 or 2"},
+        Case{"ammonium_option_of_a_nitrogen_fixer",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1);
+               compute(m, &test::ConstituentIndex::CIXNO3);
+               m.algae[0].ALGNH4OPT = 0;
+               m.algae[0].ALGKSN = 0.0;
+             },
+             ""},
+        Case{"ammonium_option_2_without_half_saturation",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXALG1);
+               compute(m, &test::ConstituentIndex::CIXNO3);
+               m.algae[0].ALGNH4OPT = 2;
+               m.algae[0].ALGNH4KS = 0.0;
+             },
+             "card 93, algal group 1: ALGNH4KS = 0: ammonium-preference option 2 needs a "
+             "positive half-saturation"},
+        Case{"epiphyton_crowding",
+             [](ModelInput& m) {
+               m.epiphyton[0].compute = test::ON;
+               m.epiphyton[0].EPIKSB = 0.0;
+             },
+             "card 98, epiphyton group 1: EPIKSB = 0"},
+        Case{"epiphyton_saturating_light",
+             [](ModelInput& m) {
+               m.epiphyton[0].compute = test::ON;
+               m.epiphyton[0].EPIISAT = 0.0;
+             },
+             "card 98, epiphyton group 1: EPIISAT = 0"},
+        Case{"epiphyton_ammonium_option",
+             [](ModelInput& m) {
+               m.epiphyton[0].compute = test::ON;
+               compute(m, &test::ConstituentIndex::CIXNH4);
+               m.epiphyton[0].EPINH4OPT = 2;
+               m.epiphyton[0].EPINH4KS = -1.0;
+             },
+             "card 98, epiphyton group 1: EPINH4KS = -1"},
+        Case{"epiphyton_off",
+             [](ModelInput& m) {
+               m.epiphyton[0].EPIKSB = 0.0;
+               m.epiphyton[0].EPINH4OPT = 7;
+             },
+             ""},
+        Case{"sediment_decay",
+             [](ModelInput& m) {
+               kin(m).SEDWORD1 = test::ON;
+               kin(m).SEDDK = 0.0;
+             },
+             "card 122, waterbody 1: SEDDK = 0: the sediment compartment needs a decay rate"},
+        Case{"sediment_decay_without_the_compartment",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXPO4);
+               kin(m).SEDDK = 0.0;
+             },
+             ""},
+        // The slope under a river formula that takes its root.
+        Case{"negative_slope",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXDO);
+               kin(m).REAWORD = "   RIVER";
+               kin(m).REAEQN = 5;
+               m.branches[0].slope = -0.001;
+             },
+             "card 12, branch 1: BRSLOPE = -0.001: river reaeration equation 5 of card 125 "
+             "(waterbody 1) takes a root or power of the slope, which cannot be negative"},
+        Case{"negative_slope_of_a_formula_without_its_root",
+             [](ModelInput& m) {
+               compute(m, &test::ConstituentIndex::CIXDO);
+               kin(m).REAWORD = "   RIVER";
+               kin(m).REAEQN = 2;
+               m.branches[0].slope = -0.001;
+             },
+             ""},
+        Case{"negative_slope_without_reaeration",
+             [](ModelInput& m) {
+               kin(m).REAWORD = "   RIVER";
+               kin(m).REAEQN = 8;
+               m.branches[0].slope = -0.001;
+             },
+             ""}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A reaeration word or equation that selects no formula, and coefficients
+// typed without a decimal point, are warned of once each, naming card 125,
+// where the reaeration is computed; elsewhere the card is not looked at.
+TEST(KineticCoefficientWarnings, ReaerationCardThatSelectsNoFormula) {
+  const struct {
+    const char* name;
+    const char* word;
+    int eqn;
+    const char* a;  // field of REAK125A as typed
+    bool oxygen;
+    const char* expected;  // the warning line; empty: none
+  } cases[] = {
+      {"listed", "    LAKE", 6, "    2.5", true, ""},
+      {"word", "   RIVRE", 1, "    2.5", true,
+       "Warning: card 125, waterbody 1: REAWORD = \"   RIVRE\" is none of \"   RIVER\", "
+       "\"    LAKE\" and \" ESTUARY\"; the transfer velocity is the floor of 0.6 m/day\n"},
+      {"equation", "    LAKE", 15, "    2.5", true,
+       "Warning: card 125, waterbody 1: REAEQN = 15 is not an equation of \"    LAKE\" (river 0 "
+       "to 10, lake 1 to 14, estuary 0 and 1); the transfer velocity is the floor of 0.6 "
+       "m/day\n"},
+      {"river_equation_11", "   RIVER", 11, "    2.5", true, "REAEQN = 11 is not an equation"},
+      {"hundredths", "    LAKE", 14, "       2", true,
+       "Warning: card 125, waterbody 1: REAK125A = 0.02: typed without a decimal point, read "
+       "in hundredths (the coefficients of card 125 are F8.2)\n"},
+      {"no_reaeration", "   RIVRE", 15, "       2", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelInput m = base_model();
+    if (c.oxygen) compute(m, &test::ConstituentIndex::CIXDO);
+    kin(m).REAWORD = c.word;
+    kin(m).REAEQN = c.eqn;
+    const std::filesystem::path dir =
+        test::scratch_directory(std::string("kinetic_warnings_") + c.name);
+    test::write_model_input(m, dir);
+    test::write_boundary_files(m, test::quiet_boundaries(m), dir);
+    test::InputFile f = test::control_file(m);
+    f.replace_field(f.data_line("125"), 3, c.a);
+    f.save(dir / "vd_con.npt");
+    const test::ProgramRun r = test::run_program(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string warnings =
+        std::filesystem::exists(dir / "vd.wrn") ? test::read_file(dir / "vd.wrn") : "";
+    if (std::string(c.expected).empty()) {
+      EXPECT_EQ(warnings.find("card 125"), std::string::npos) << warnings;
+    } else {
+      EXPECT_NE(warnings.find(c.expected), std::string::npos) << warnings;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace veldra

@@ -145,7 +145,9 @@ TEST_F(OptionWords, EachWordSetsItsSwitchOnlyWhenItMatchesExactly) {
 // The light extinction of a waterbody read from its coefficient file holds
 // every term: the organic and solids coefficients are zeroed there, the
 // algal coefficients (shared by all waterbodies) are kept.
-TEST_F(OptionWords, ExtinctionFromFileZeroesTheOrganicAndSolidsTerms) {
+// The extinction of water read from a file replaces the solids term; the
+// organic particles and zooplankton still shade (EXTORG is kept).
+TEST_F(OptionWords, ExtinctionFromFileZeroesTheSolidsTermOnly) {
   ModelInput m = test::model_with(2, 1, 3, 6);
   m.constituents_word = "ON";
   m.algae.resize(3);
@@ -157,7 +159,7 @@ TEST_F(OptionWords, ExtinctionFromFileZeroesTheOrganicAndSolidsTerms) {
   EXPECT_TRUE(WBCON(1));
   EXPECT_TRUE(WBCINTP(1));
   EXPECT_FALSE(WBCON(2));
-  EXPECT_EQ(EXTORG(1), 0.0);
+  EXPECT_EQ(EXTORG(1), 0.2);
   EXPECT_EQ(EXTISS(1), 0.0);
   EXPECT_EQ(EXTORG(2), 0.2);
   EXPECT_EQ(EXTISS(2), 0.01);
