@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/array.hpp"
+#include "core/kept_value.hpp"
 
 namespace veldra {
 
@@ -80,6 +81,12 @@ inline Array<double, 1> WINDSTRX;             // NSEG: wind stress along the seg
 inline Array<double, 1> WINDSTRY;             // NSEG: wind stress across the segment axis
 inline Array<double, 1> WINDDRAG;             // NSEG: wind drag coefficient
 inline Array<double, 1> WINDFETCH;            // NSEG: wind fetch, m
+
+// Values kept with the arguments they were computed from, so that the step does not compute
+// them again while their arguments stay the same (core/kept_value.hpp)
+inline Array<KeptValue, 2> RADIUSPOWER;  // NLAY x NSEG: hydraulic-radius power of the friction factor of a face cell below the surface cell
+inline Array<KeptValue, 1> FETCHFACTOR;  // NSEG: fetch correction of an over-land wind
+inline Array<KeptValue, 1> FETCHPOWER;   // NSEG: fetch^0.233 of the wave period
 
 // Work values
 inline double ANGDIFF = 0.0;  // orientation difference of a joining branch, rad

@@ -110,6 +110,11 @@ void create_model_arrays() {
   // Per layer
   allocate_each({&VTRIDIAG, &VTRIRHS, &VTRIWORK, &WZWORK}, NLAY);
 
+  // Values the step keeps with their arguments
+  RADIUSPOWER.allocate(NLAY, NSEG);
+  allocate_each({&FETCHFACTOR, &FETCHPOWER}, NSEG);
+  LAYERTRANSMIT.allocate(NLAY);
+
   // Per branch
   allocate_each({&BRSW17A, &BRSW17B, &BRSW17C, &BRDISTRSW}, NBRAN);
   allocate_each({&STRTOBR, &NSTRTOT, &KTQIN, &KBQIN, &NSTRBR, &USEG, &DSEG, &CUS, &BRCARD3,
