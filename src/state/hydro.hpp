@@ -47,10 +47,7 @@ inline Array<double, 2> CELLWORK1;               // NLAY x NSEG
 // Vertical viscosity solve
 inline Array<double, 2> VTRIOFF;   // NLAY x NSEG: sub-diagonal
 inline Array<double, 2> VTRIOFF2;  // NLAY x NSEG: super-diagonal
-inline Array<double, 2> VTRIAUX;   // NLAY x NSEG: elimination pivots
-inline Array<double, 1> VTRIDIAG;  // NLAY: diagonal
-inline Array<double, 1> VTRIRHS;   // NLAY: right-hand side
-inline Array<double, 1> VTRIWORK;  // NLAY: eliminated right-hand side
+inline Array<double, 2> VTRIAUX;   // NLAY x NSEG: diagonal, then the elimination pivots (the right-hand side and its elimination are swept in U itself)
 
 // Water-surface solution, per segment
 inline Array<double, 1> QC;         // NSEG: flow through the downstream face of the segment, m^3/s

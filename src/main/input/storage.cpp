@@ -108,7 +108,7 @@ void create_model_arrays() {
   SHADEAZ.allocate(18);
 
   // Per layer
-  allocate_each({&VTRIDIAG, &VTRIRHS, &VTRIWORK, &WZWORK}, NLAY);
+  WZWORK.allocate(NLAY);
 
   // Values the step keeps with their arguments
   RADIUSPOWER.allocate(NLAY, NSEG);
