@@ -24,7 +24,8 @@ class Kept {
   template <class F, class... X>
     requires(sizeof...(X) == N)
   const V& operator()(F&& compute, X... x) {
-    const std::array<std::uint64_t, N> bits{std::bit_cast<std::uint64_t>(static_cast<double>(x))...};
+    const std::array<std::uint64_t, N> bits{
+        std::bit_cast<std::uint64_t>(static_cast<double>(x))...};
     if (!kept_ || bits != bits_) {
       value_ = compute(x...);
       bits_ = bits;
