@@ -84,6 +84,7 @@ inline Array<double, 1> WINDFETCH;            // NSEG: wind fetch, m
 inline Array<KeptValue, 2> RADIUSPOWER;  // NLAY x NSEG: hydraulic-radius power of the friction factor of a face cell below the surface cell
 inline Array<KeptValue, 1> FETCHFACTOR;  // NSEG: fetch correction of an over-land wind
 inline Array<KeptValue, 1> FETCHPOWER;   // NSEG: fetch^0.233 of the wave period
+inline Array<KeptValue, 1> WINDCOSINE;   // NSEG: cosine of the angle between the wind and the segment
 
 // Work values
 inline double ANGDIFF = 0.0;  // orientation difference of a joining branch, rad

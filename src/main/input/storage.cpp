@@ -112,7 +112,7 @@ void create_model_arrays() {
 
   // Values the step keeps with their arguments
   RADIUSPOWER.allocate(NLAY, NSEG);
-  allocate_each({&FETCHFACTOR, &FETCHPOWER}, NSEG);
+  allocate_each({&FETCHFACTOR, &FETCHPOWER, &WINDCOSINE}, NSEG);
   LAYERTRANSMIT.allocate(NLAY);
 
   // Per branch

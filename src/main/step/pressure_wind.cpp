@@ -58,11 +58,17 @@ double fetch_factor(double fetch) {
   return std::max(0.0, factor);
 }
 
+// Cosine of the angle a between the wind and segment i, kept for the wind stress of the
+// segment's face (WINDCOSINE).
+double wind_cosine(int i, double a) {
+  return WINDCOSINE(i)([](double x) { return std::cos(x); }, a);
+}
+
 // Wind speed at 10 m, fetch and drag coefficient of segment i.
 void segment_wind(int w, int br, int i, double log_height) {
   const double a = PHI(w) - SEGORIENT(i);
   double wind = WINDSPD(w) * WINDSHELT(i) * kLogTenMetres / log_height;
-  double fetch = std::cos(a) >= 0.0 ? DISTUP(i, br) : DISTDN(i, br);
+  double fetch = wind_cosine(i, a) >= 0.0 ? DISTUP(i, br) : DISTDN(i, br);
   fetch = std::max(fetch, SEGLEN(i));
   WINDFETCH(i) = fetch;
   // The terms of the fetch alone are kept with it (FETCHFACTOR, FETCHPOWER): it changes only
@@ -176,7 +182,7 @@ void pressure_and_wind_forcing() {
     const double a = PHI(w) - SEGORIENT(i);
     const double wind = WINDSEG(i);
     const double stress = wind * wind * WINDDRAG(i) * kAirWaterDensity * ICEFREE(i);
-    WINDSTRX(i) = std::cos(a) * stress;
+    WINDSTRX(i) = wind_cosine(i, a) * stress;
     WINDSTRY(i) = std::abs(std::sin(a)) * stress;
 
     const double fetch = WINDFETCH(i);

@@ -41,9 +41,10 @@ double molecular_viscosity(double t) {
 
 double cube(double x) { return x * x * x; }
 
-// The damping factor exp(-d) of the last exponent d: the largest exponent, 15, repeats from
-// cell to cell down a strongly stratified column.
-KeptValue last_damping;
+// Largest exponent of the Richardson-number damping (a strongly stratified face), and its
+// damping factor exp(-15), kept once computed: many faces of a stratified reservoir have it.
+constexpr double kMaxDamping = 1.5 * 10.0;
+KeptValue max_damping;
 
 // Nikuradse mixing length of a face at relative height f above the bed of a column of mean
 // depth hm.
@@ -163,7 +164,8 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
     const double r = ri >= 0.0 && a0 <= amax ? ri
                                              : std::max(ri, (2.0 / 3.0) * std::log(a0 / amax));
     const double d = 1.5 * std::min(10.0, r);
-    const double e = last_damping([](double x) { return std::exp(-x); }, d);
+    const auto damping = [](double x) { return std::exp(-x); };
+    const double e = d == kMaxDamping ? max_damping(damping, d) : damping(d);
     EDDYVISC(k, i) = std::max(kViscFloor, (a0 - kViscFloor) * e + kViscFloor);
     EDDYDIFF(k, i) = std::max(kDiffFloor, 0.14 * (a0 - kDiffFloor) * e + kDiffOffset);
   }
