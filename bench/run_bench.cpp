@@ -13,7 +13,9 @@
 // the water-quality runs also the shares of the step taken by the kinetics
 // (the kinetics dispatch with the constituent source terms and the flux
 // integration, and the derived quantities) and by the transport of every
-// constituent.
+// constituent. upwind_pass_ns is one upwind transport pass of the temperature
+// through the grid the run leaves at its end, per active cell, timed in the
+// same run after it, and step_over_upwind the whole step over that pass.
 #include <benchmark/benchmark.h>
 
 #ifdef VELDRA_BENCH_HAS_TEST_SUPPORT
@@ -26,12 +28,14 @@
 #include "main/heat_layers/heat_stages.hpp"
 #include "main/step/time_loop.hpp"
 #include "main/step/time_step.hpp"
+#include "state/branch_loops.hpp"
 #include "state/model_state.hpp"
 #include "structures/culverts.hpp"
 #include "structures/gate_spillway.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/run_harness.hpp"
 #include "support/sample_reservoir.hpp"
+#include "transport/transport.hpp"
 
 namespace {
 
@@ -124,6 +128,20 @@ test::SampleModel sample_with_structures(double days) {
   return s;
 }
 
+// Seconds per active cell of one upwind transport pass of the temperature (the
+// heat pass with first-order upwind face values) through every branch of the
+// grid as the run left it, the mean of `repeats` passes. Switches every
+// waterbody to the upwind scheme: for the end of a run only.
+double upwind_pass_seconds(int repeats) {
+  for (int w = 1; w <= NWBOD; ++w) UPWINDON(w) = true;
+  bind_heat_transport_views();
+  const double cells = static_cast<double>(active_cells());
+  const Clock::time_point t0 = Clock::now();
+  for (int r = 0; r < repeats; ++r)
+    for (int w = 1; w <= NWBOD; ++w) for_each_branch_of(w, [] { transport_branch(true); });
+  return seconds(t0, Clock::now()) / (cells * repeats);
+}
+
 enum class Quality { none, constituents, whole };
 
 // Runs the sample (with its constituents or the whole water-quality model
@@ -136,7 +154,7 @@ double run_sample(benchmark::State& state, const test::SampleModel& sample, Qual
   if (quality == Quality::constituents) test::add_sample_constituents(s);
   if (quality == Quality::whole) test::add_sample_water_quality(s, kinetics_frequency);
   Times t;
-  double cell_steps = 0.0, steps = 0.0;
+  double cell_steps = 0.0, steps = 0.0, upwind = 0.0;
   long allocations = 0;
   int constituents = 0;
   for (auto _ : state) {
@@ -155,12 +173,16 @@ double run_sample(benchmark::State& state, const test::SampleModel& sample, Qual
     state.PauseTiming();
     steps += static_cast<double>(NIT - nit0);
     cell_steps += cells;
+    upwind += upwind_pass_seconds(20000);
     state.ResumeTiming();
   }
   const double simulated = (days - 1.0) * static_cast<double>(state.iterations());
   state.counters["sim_days_per_s"] = simulated / t.step;
   state.counters["ns_per_cell_step"] = 1e9 * t.step / cell_steps;
   state.counters["heat_pass_ns"] = 1e9 * t.heat / cell_steps;
+  const double upwind_ns = 1e9 * upwind / static_cast<double>(state.iterations());
+  state.counters["upwind_pass_ns"] = upwind_ns;
+  state.counters["step_over_upwind"] = 1e9 * t.step / cell_steps / upwind_ns;
   if (constituents > 0) {
     const double per = 1e9 * t.constituents / cell_steps / constituents;
     state.counters["constituent_pass_ns"] = per;

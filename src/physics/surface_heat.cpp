@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/fatal.hpp"
+#include "core/kept_value.hpp"
 #include "output/calendar.hpp"
 #include "state/dimensions.hpp"
 #include "state/hydro.hpp"
@@ -67,29 +68,39 @@ void clear_sky_shortwave(double D) {
             (((7.591e-06 * a - 0.001941) * a + 0.1296) * a + 2.044) * a;
 }
 
-void equilibrium_heat_coefficients() {
-  const int w = LWB;
-  const int i = LSG;
+namespace {
+
+// Equilibrium temperature (degC), coefficient of surface heat exchange (m/s) and the unit
+// factor of the wind function b.
+struct Equilibrium {
+  double et = 0.0, cshe = 0.0, windfn = 0.0;
+};
+
+// The equilibrium of a segment from the dew-point and air temperatures (degC), the short-wave
+// radiation that reaches it (W/m^2), its sheltered wind at the measurement height (m/s), that
+// height (m) and the wind function a + b W^c.
+Equilibrium equilibrium(double tdew, double tair, double shortwave, double wind, double height,
+                        double a, double b, double c) {
+  Equilibrium q;
 
   // Degrees Fahrenheit and BTU per square foot and day (7.60796 per W/m^2).
-  const double td = TDEW(w) * 1.8 + 32.0;
-  const double ta = TAIR(w) * 1.8 + 32.0;
-  const double sw = SRON(w) * SHADE(i) * 7.60796;
+  const double td = tdew * 1.8 + 32.0;
+  const double ta = tair * 1.8 + 32.0;
+  const double sw = shortwave * 7.60796;
 
   // Wind at 2 m in mph from the wind at the measurement height, logarithmic
   // profile over a roughness of 0.003 m.
-  const double wmph = wind_at_2m(WINDSPD(w) * WINDSHELT(i), WBR18I(w)) * 2.23714;
+  const double wmph = wind_at_2m(wind, height) * 2.23714;
 
   // Unit factor of b for this waterbody's exponent c: 7.60796 / 2.236936^c.
-  const double c = WBR18H(w);
   if (c == 1.0) {
-    WINDFNFACTOR = 3.401062;
+    q.windfn = 3.401062;
   } else if (c == 2.0) {
-    WINDFNFACTOR = 1.520411;
+    q.windfn = 1.520411;
   } else {
-    WINDFNFACTOR = 7.60796 / std::pow(kMphPerMs, c);
+    q.windfn = 7.60796 / std::pow(kMphPerMs, c);
   }
-  const double f = WBR18F(w) * 7.60796 + WINDFNFACTOR * WBR18G(w) * std::pow(wmph, c);
+  const double f = a * 7.60796 + q.windfn * b * std::pow(wmph, c);
 
   const double tak = ta + 459.67;
   const double r = sw + 3.1872e-08 * (tak * tak) * (tak * tak) - 1801.0;
@@ -107,8 +118,26 @@ void equilibrium_heat_coefficients() {
     if (std::fabs(next - e) <= 0.05) break;
     e = next;
   }
-  ET(i) = e * 0.5555555555555556 - 17.77777777777778;
-  CSHE(i) = k * 0.23659 / HEATCAPVOL;
+  q.et = e * 0.5555555555555556 - 17.77777777777778;
+  q.cshe = k * 0.23659 / HEATCAPVOL;
+  return q;
+}
+
+// The equilibrium of the last weather asked for: the segments of a step under the same
+// shade and wind shelter share it.
+Kept<Equilibrium, 8> last_equilibrium;
+
+}  // namespace
+
+void equilibrium_heat_coefficients() {
+  const int w = LWB;
+  const int i = LSG;
+  const Equilibrium& q =
+      last_equilibrium(equilibrium, TDEW(w), TAIR(w), SRON(w) * SHADE(i),
+                       WINDSPD(w) * WINDSHELT(i), WBR18I(w), WBR18F(w), WBR18G(w), WBR18H(w));
+  WINDFNFACTOR = q.windfn;
+  ET(i) = q.et;
+  CSHE(i) = q.cshe;
 }
 
 void surface_heat_terms(double TS) {

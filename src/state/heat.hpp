@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/array.hpp"
+#include "core/kept_value.hpp"
 
 namespace veldra {
 
@@ -30,6 +31,9 @@ inline Array<double, 1> RCOND;              // NSEG: conductive heat flux, W/m^2
 inline Array<double, 1>& CONDHEAT = RCOND;  // the same array as RCOND
 inline Array<double, 1> REVAP;              // NSEG: evaporative heat flux, W/m^2
 inline Array<double, 1>& EVAPHEAT = REVAP;  // the same array as REVAP
+// Kept with its exponent (core/kept_value.hpp): a layer's thickness is the same in every
+// segment, and so is its extinction when it is the water's own
+inline Array<KeptValue, 1> LAYERTRANSMIT;   // NLAY: share of the short-wave that passes a layer below the surface cell
 
 // Shading
 inline Array<double, 1> SHADE;                 // NSEG: shade factor of the segment

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/array.hpp"
+#include "core/kept_value.hpp"
 
 namespace veldra {
 
@@ -46,10 +47,7 @@ inline Array<double, 2> CELLWORK1;               // NLAY x NSEG
 // Vertical viscosity solve
 inline Array<double, 2> VTRIOFF;   // NLAY x NSEG: sub-diagonal
 inline Array<double, 2> VTRIOFF2;  // NLAY x NSEG: super-diagonal
-inline Array<double, 2> VTRIAUX;   // NLAY x NSEG: elimination pivots
-inline Array<double, 1> VTRIDIAG;  // NLAY: diagonal
-inline Array<double, 1> VTRIRHS;   // NLAY: right-hand side
-inline Array<double, 1> VTRIWORK;  // NLAY: eliminated right-hand side
+inline Array<double, 2> VTRIAUX;   // NLAY x NSEG: diagonal, then the elimination pivots (the right-hand side and its elimination are swept in U itself)
 
 // Water-surface solution, per segment
 inline Array<double, 1> QC;         // NSEG: flow through the downstream face of the segment, m^3/s
@@ -80,6 +78,13 @@ inline Array<double, 1> WINDSTRX;             // NSEG: wind stress along the seg
 inline Array<double, 1> WINDSTRY;             // NSEG: wind stress across the segment axis
 inline Array<double, 1> WINDDRAG;             // NSEG: wind drag coefficient
 inline Array<double, 1> WINDFETCH;            // NSEG: wind fetch, m
+
+// Values kept with the arguments they were computed from, so that the step does not compute
+// them again while their arguments stay the same (core/kept_value.hpp)
+inline Array<KeptValue, 2> RADIUSPOWER;  // NLAY x NSEG: hydraulic-radius power of the friction factor of a face cell below the surface cell
+inline Array<KeptValue, 1> FETCHFACTOR;  // NSEG: fetch correction of an over-land wind
+inline Array<KeptValue, 1> FETCHPOWER;   // NSEG: fetch^0.233 of the wave period
+inline Array<KeptValue, 1> WINDCOSINE;   // NSEG: cosine of the angle between the wind and the segment
 
 // Work values
 inline double ANGDIFF = 0.0;  // orientation difference of a joining branch, rad

@@ -293,7 +293,7 @@ void transport_interpolation_coefficients() {
   }
 }
 
-void horizontal_advection_terms() {
+void horizontal_advection_terms(bool form_weights) {
   const int kt = KT, iu = SEGUP, id = SEGDN, lwb = LWB;
   const bool upwind = UPWINDON(lwb);
   const bool ultimate = !upwind && ULTIMATEON(lwb);
@@ -335,7 +335,7 @@ void horizontal_advection_terms() {
     const Col<bool> blkm1 = column(CELLBLOCK, i - 1);
     const Col<bool> blk0 = column(CELLBLOCK, i);
     const Col<bool> blk1 = column(CELLBLOCK, i + 1);
-    const Col<double> rdxsq = column(HRDXSQ, i);
+    const Col<double> awl = column(HAWL, i), awm = column(HAWM, i), awr = column(HAWR, i);
     const int kbotm1 = KBOT(i - 1);
     const int kbotp2 = KBOT(i + 2);
     const bool last_face = i == id - 1;
@@ -343,7 +343,9 @@ void horizontal_advection_terms() {
     // The limiter bounds what the upwind cell can give up in one step by that cell's own
     // Courant number, from its own length.
     const double cell_cfac[2] = {dlt / SEGLEN(i), dlt / SEGLEN(i + 1)};
-    const FactorColumns fac[2] = {horizontal_factors(i, 1), horizontal_factors(i, 2)};
+    FactorColumns fac[2]{};
+    if (form_weights) fac[0] = horizontal_factors(i, 1), fac[1] = horizontal_factors(i, 2);
+    const Col<double> rdxsq = column(HRDXSQ, i);
     const Col<double> dif[2][3] = {
         {column(HDIFL, i, 1), column(HDIFM, i, 1), column(HDIFR, i, 1)},
         {column(HDIFL, i, 2), column(HDIFM, i, 2), column(HDIFR, i, 2)}};
@@ -380,13 +382,19 @@ void horizontal_advection_terms() {
         vdn = vl;
       }
       const int d = positive ? 0 : 1;
-      const FactorColumns& t = fac[d];
       const double dx = dxcell[k];
-      const double curvature = c * c / 6.0 + dlt * dx * rdxsq[k] - 1.0 / 6.0;
-      const double qcurv[3] = {t.qcl[k], t.qcm[k], t.qcr[k]};
-      const double qslope[3] = {t.qsl[k], t.qsm[k], t.qsr[k]};
-      const FaceWeights w =
-          face_weights(curvature, c, positive, t.linuw[k], t.lindn[k], qcurv, qslope);
+      if (form_weights) {
+        const FactorColumns& t = fac[d];
+        const double curvature = c * c / 6.0 + dlt * dx * rdxsq[k] - 1.0 / 6.0;
+        const double qcurv[3] = {t.qcl[k], t.qcm[k], t.qcr[k]};
+        const double qslope[3] = {t.qsl[k], t.qsm[k], t.qsr[k]};
+        const FaceWeights fw =
+            face_weights(curvature, c, positive, t.linuw[k], t.lindn[k], qcurv, qslope);
+        awl[k] = fw.wl;
+        awm[k] = fw.wm;
+        awr[k] = fw.wr;
+      }
+      const FaceWeights w{awl[k], awm[k], awr[k]};
       const double diffusive = dx * (dif[d][0][k] * vl + dif[d][1][k] * vm + dif[d][2][k] * vr);
       double f = w.wl * vl + w.wm * vm + w.wr * vr;
       if (ultimate) f = limited_face_value(vl, vm, vr, vup, vdn, u, cell_cfac[d] * u, f, lim[d]);
@@ -396,7 +404,7 @@ void horizontal_advection_terms() {
   LSG = id;
 }
 
-void vertical_advection_terms() {
+void vertical_advection_terms(bool form_weights) {
   const int kt = KT, iu = SEGUP, id = SEGDN, lwb = LWB;
   const bool upwind = UPWINDON(lwb);
   const bool ultimate = !upwind && ULTIMATEON(lwb);
@@ -405,7 +413,8 @@ void vertical_advection_terms() {
   const Col<double> hlay = column(HLAY, lwb);
   const Col<double> hlayavg = column(HLAYAVG, lwb);
   const Col<double> rdzface = column(VRDZFACE, lwb);
-  const FactorColumns fac[2] = {vertical_factors(1, lwb), vertical_factors(2, lwb)};
+  FactorColumns fac[2]{};
+  if (form_weights) fac[0] = vertical_factors(1, lwb), fac[1] = vertical_factors(2, lwb);
   const Col<double> vultrat = column(VULTRAT, lwb);
   const Col<double> vcurvl = column(VCURVL, lwb);
   const Col<double> vcurvm = column(VCURVM, lwb);
@@ -430,24 +439,34 @@ void vertical_advection_terms() {
 
     const double h = HKTSEG2(i);
     const Col<double> ddiff = column(EDDYDIFFLIM, i);
+    const Col<double> awl = column(VAWL, i), awm = column(VAWM, i), awr = column(VAWR, i);
     for (int k = kt; k < kb; ++k) {
       const double w = wv[k];
       const bool positive = w >= 0.0;
-      // Coefficients: the rows at and just below the surface use the actual thickness of
-      // the surface cell; every other row comes from the tables.
-      FaceFactors q;
-      if (positive && k <= kt + 1) {
-        q = face_factors(k == kt ? face_coefficients(h, h, hlay[kt + 1], true)
-                                 : face_coefficients(h, hlay[kt + 1], hlay[kt + 2], true));
-      } else if (!positive && k == kt) {
-        q = face_factors(face_coefficients(hlay[kt + 2], hlay[kt + 1], h, false));
-      } else {
-        const FactorColumns& t = fac[positive ? 0 : 1];
-        q.rdz = rdzface[k];
-        q.linuw = t.linuw[k];
-        q.lindn = t.lindn[k];
-        q.qcurv[0] = t.qcl[k], q.qcurv[1] = t.qcm[k], q.qcurv[2] = t.qcr[k];
-        q.qslope[0] = t.qsl[k], q.qslope[1] = t.qsm[k], q.qslope[2] = t.qsr[k];
+      if (form_weights) {
+        // Coefficients: the rows at and just below the surface use the actual thickness of
+        // the surface cell; every other row comes from the tables.
+        FaceFactors q;
+        if (positive && k <= kt + 1) {
+          q = face_factors(k == kt ? face_coefficients(h, h, hlay[kt + 1], true)
+                                   : face_coefficients(h, hlay[kt + 1], hlay[kt + 2], true));
+        } else if (!positive && k == kt) {
+          q = face_factors(face_coefficients(hlay[kt + 2], hlay[kt + 1], h, false));
+        } else {
+          const FactorColumns& t = fac[positive ? 0 : 1];
+          q.rdz = rdzface[k];
+          q.linuw = t.linuw[k];
+          q.lindn = t.lindn[k];
+          q.qcurv[0] = t.qcl[k], q.qcurv[1] = t.qcm[k], q.qcurv[2] = t.qcr[k];
+          q.qslope[0] = t.qsl[k], q.qslope[1] = t.qsm[k], q.qslope[2] = t.qsr[k];
+        }
+        const double c = dlt * w * q.rdz;
+        const double curvature = c * c / 6.0 + dlt * ddiff[k] * q.rdz * q.rdz - 1.0 / 6.0;
+        const FaceWeights fw =
+            face_weights(curvature, c, positive, q.linuw, q.lindn, q.qcurv, q.qslope);
+        awl[k] = fw.wl;
+        awm[k] = fw.wm;
+        awr[k] = fw.wr;
       }
 
       double vl, vm, vr, vup, vdn;
@@ -464,11 +483,7 @@ void vertical_advection_terms() {
         vup = vr;
         vdn = vl;
       }
-      const double c = dlt * w * q.rdz;
-      const double curvature = c * c / 6.0 + dlt * ddiff[k] * q.rdz * q.rdz - 1.0 / 6.0;
-      const FaceWeights fw =
-          face_weights(curvature, c, positive, q.linuw, q.lindn, q.qcurv, q.qslope);
-      double f = fw.wl * vl + fw.wm * vm + fw.wr * vr;
+      double f = awl[k] * vl + awm[k] * vm + awr[k] * vr;
       if (ultimate) {
         const int ku = positive ? k : k + 1;
         LimiterWeights lw;  // the surface cell: no cell above, equal spacing
@@ -713,8 +728,8 @@ void bind_constituent_transport_views(int jc) {
 }
 
 void transport_branch(bool heat_pass) {
-  horizontal_advection_terms();
-  vertical_advection_terms();
+  horizontal_advection_terms(heat_pass);
+  vertical_advection_terms(heat_pass);
   explicit_transport_update();
   if (heat_pass) vertical_implicit_coefficients();
   tridiagonal_solve();

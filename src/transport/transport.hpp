@@ -18,10 +18,12 @@
 //   explicit_transport_update(); vertical_implicit_coefficients(); tridiagonal_solve();
 // Constituent pass, the same loops and for each active constituent LCN:
 //   bind_constituent_transport_views(LCN);
-//   horizontal_advection_terms(); vertical_advection_terms();
+//   horizontal_advection_terms(false); vertical_advection_terms(false);
 //   explicit_transport_update(); tridiagonal_solve();
 // The constituent pass solves with the implicit coefficients that the heat pass of the same
-// step left in TRIA, TRIB and TRIC. transport_branch() runs either sequence.
+// step left in TRIA, TRIB and TRIC, and takes the face-value weights it left in HAWL ..
+// HAWR and VAWL .. VAWR (they depend on the flows, not on the quantity).
+// transport_branch() runs either sequence.
 //
 // Faces that carry no flow have zero transport in every pass, whatever the arrays held
 // before: the faces left of SEGUP and right of SEGDN, the rows of a horizontal face below
@@ -43,13 +45,17 @@ void transport_interpolation_coefficients();
 
 // Horizontal transport (advection and diffusion) through the faces SEGUP..SEGDN-1 of the
 // current branch into HFACEFLUX, from TRQOLD, U, DXCELL and the tables; zeroes the faces
-// beyond the branch ends and the closed rows of each face. Leaves LSG = SEGDN.
-void horizontal_advection_terms();
+// beyond the branch ends and the closed rows of each face. The face-value weights of the
+// third-order schemes depend on the flows only: `form_weights` forms them and keeps them
+// in HAWL, HAWM, HAWR; without it the weights kept there by the heat pass of the same
+// step are used. Leaves LSG = SEGDN.
+void horizontal_advection_terms(bool form_weights = true);
 
 // Explicit vertical advective transport through the bottom faces KT..KBOT-1 of every column
 // SEGUP..SEGDN into VFACEFLUX, from TRQOLD, WVEL and EDDYDIFFLIM; the bed face of each
-// bottom cell gets 0. Leaves LSG = SEGDN + 1.
-void vertical_advection_terms();
+// bottom cell gets 0. The face-value weights are formed and kept in VAWL, VAWM, VAWR, or
+// taken from there, as for the horizontal faces. Leaves LSG = SEGDN + 1.
+void vertical_advection_terms(bool form_weights = true);
 
 // New value of every active cell of the branch into TRQNEW from the face transports, the
 // explicit share (1 - WBR20B) of the vertical advection, TRQEXT and, when WQON is set and a
@@ -79,8 +85,9 @@ void bind_heat_transport_views();
 // Constituent jc: its slices of CONCOLD -> CONCNEW, CEXTSRC and CKINSRC.
 void bind_constituent_transport_views(int jc);
 
-// The whole transport of the bound quantity in the current branch: the two face operations,
-// the explicit update, the implicit coefficients when `heat_pass`, and the solve.
+// The whole transport of the bound quantity in the current branch: the two face operations
+// (forming the face-value weights when `heat_pass`), the explicit update, the implicit
+// coefficients when `heat_pass`, and the solve.
 void transport_branch(bool heat_pass);
 
 }  // namespace veldra

@@ -75,7 +75,8 @@ inline Array<double, 3> VQSLOPER;  // NLAY x 2 x NWBOD
 inline Array<double, 2> VRDZFACE;  // NLAY x NWBOD: 1 / VDZFACE, m^-1
 
 // Face fluxes and per-face weights, NLAY x NSEG (the horizontal face flux is TRANSCELL). The
-// transport passes keep the per-face weights local; these arrays stay as allocated (zero).
+// heat pass keeps its face-value weights in HAWL .. VAWR for the constituent passes of the
+// step; the diffusive weights stay local to the passes (HDWL .. HDWR stay zero).
 inline Array<double, 2> VFACEFLUX;  // explicit vertical advective transport through the bottom face
 inline Array<double, 2> HDWL;       // diffusive weights of the current face
 inline Array<double, 2> HDWM;

@@ -819,8 +819,10 @@ TEST(TransportTest, ConstituentsReuseTheHeatCoefficientsWithoutAllocating) {
     {
       test::AllocationCounter counter;
       heat_pass();
-      // The diffusivity changes after the heat pass: the constituent must not see it.
+      // The diffusivities change after the heat pass: the constituent must not see them (it
+      // solves with the heat pass's coefficients and takes its face-value weights).
       for (double& e : EDDYDIFF) e *= 10.0;
+      for (double& e : EDDYDIFFLIM) e *= 10.0;
       set_branch_indices();
       bind_constituent_transport_views(jc);
       transport_branch(false);

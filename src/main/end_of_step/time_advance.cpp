@@ -59,23 +59,23 @@ void head_boundary_volumes() {
 
 // Constituent levels of the cells of branch LBR: the transport result becomes
 // the old level, and, clipped at 0, the concentration seen by the rest of the
-// model; the zooplankton position is floored in every cell.
+// model; the zooplankton position is floored in every cell (after the clip of
+// an active zooplankton). Constituent by constituent, down each column.
 void shift_constituents() {
   const int b = LBR;
-  for (int i = SEGUP - 1; i <= SEGDN + 1; ++i) {
-    for (int k = KT; k <= KBOT(i); ++k) {
-      for (int n = 1; n <= NACTIVE; ++n) {
-        const int c = CNLIST(n);
+  for (int n = 1; n <= NACTIVE; ++n) {
+    const int c = CNLIST(n);
+    for (int i = SEGUP - 1; i <= SEGDN + 1; ++i) {
+      for (int k = KT; k <= KBOT(i); ++k) {
         CONCOLD(k, i, c) = CONCNEW(k, i, c);
-      }
-      for (int n = 1; n <= NACTIVE; ++n) {
-        const int c = CNLIST(n);
         CONC(k, i, c) = std::max(0.0, CONCNEW(k, i, c));
+        CEXTSRC(k, i, c) = 0.0;
       }
-      CONC(k, i, CIXZOO) = std::max(ZOOFLOOR, CONCNEW(k, i, CIXZOO));
-      for (int n = 1; n <= NACTIVE; ++n) CEXTSRC(k, i, CNLIST(n)) = 0.0;
     }
   }
+  for (int i = SEGUP - 1; i <= SEGDN + 1; ++i)
+    for (int k = KT; k <= KBOT(i); ++k)
+      CONC(k, i, CIXZOO) = std::max(ZOOFLOOR, CONCNEW(k, i, CIXZOO));
   if (UHEAD(b)) {
     for (int k = KT; k <= KBOT(SEGUP - 1); ++k)
       for (int n = 1; n <= NACTIVE; ++n) {

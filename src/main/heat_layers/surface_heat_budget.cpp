@@ -55,7 +55,9 @@ void shortwave_penetration(int w, int jb, int i, int kt, int kb, bool one_layer,
 
   double si = s * pass;
   for (int k = kt + 1; k <= kb; ++k) {
-    const double so = si * std::exp(-light_extinction(k, i) * HLAY(k, w));
+    const double x = -light_extinction(k, i) * HLAY(k, w);
+    // Kept per layer (LAYERTRANSMIT): the same in every segment without water quality.
+    const double so = si * LAYERTRANSMIT(k)([](double a) { return std::exp(a); }, x);
     double g;
     if (k == kb) {
       g = (si - so) + so * back;

@@ -109,7 +109,12 @@ void create_model_arrays() {
   SHADEAZ.allocate(18);
 
   // Per layer
-  allocate_each({&VTRIDIAG, &VTRIRHS, &VTRIWORK, &WZWORK}, NLAY);
+  WZWORK.allocate(NLAY);
+
+  // Values the step keeps with their arguments
+  RADIUSPOWER.allocate(NLAY, NSEG);
+  allocate_each({&FETCHFACTOR, &FETCHPOWER, &WINDCOSINE}, NSEG);
+  LAYERTRANSMIT.allocate(NLAY);
 
   // Per branch
   allocate_each({&BRSW17A, &BRSW17B, &BRSW17C, &BRDISTRSW}, NBRAN);

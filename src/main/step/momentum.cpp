@@ -24,12 +24,16 @@ constexpr double kSurfaceRadiusExp = 0.33333333;
 constexpr double kRadiusExp = 0.3333333;
 
 // Friction factor of a cell of cross-section `area` and wetted perimeter `perimeter`: Manning
-// n (coefficient c) or Chezy (chezy_factor). A cell without water has no friction.
+// n (coefficient c) or Chezy (chezy_factor). A cell without water has no friction. `kept`,
+// when given, holds the cell's radius power of an earlier pass: the geometry of the cells
+// below the surface cell stays the same from step to step (RADIUSPOWER).
 inline double friction_factor(bool manning, double c, double chezy_factor, double area,
-                              double perimeter, double exponent) {
+                              double perimeter, double exponent, KeptValue* kept = nullptr) {
   if (!manning) return chezy_factor;
   if (!(area > 0.0 && perimeter > 0.0)) return 0.0;
-  return GRAV * c * c / std::pow(area / perimeter, exponent);
+  const double radius = area / perimeter;
+  const auto power = [exponent](double r) { return std::pow(r, exponent); };
+  return GRAV * c * c / (kept ? (*kept)(power, radius) : power(radius));
 }
 
 // Shear and friction terms HYDQ08, HYDQ09 of face i.
@@ -70,15 +74,16 @@ void shear_and_friction(int w, int kt, int i, bool manning, bool implicit_visc) 
   }
   for (int k = kt + 1; k <= kb - 1; ++k) {
     const double p = 2.0 * HLAY(k, w) + std::max(0.0, BWFACE(k, i) - BWFACE(k + 1, i));
-    const double f = friction_factor(manning, c, chezy, BHFACE(k, i), p, kRadiusExp);
+    const double f =
+        friction_factor(manning, c, chezy, BHFACE(k, i), p, kRadiusExp, &RADIUSPOWER(k, i));
     const double u = U(k, i);
     FRICPERIM(k, i) = f * p;
     HYDQ09(k, i) = f * p * u * std::abs(u);
   }
   if (!one && kb > kt) {
     const double hk = 2.0 * HLAY(kb, w);
-    const double f =
-        friction_factor(manning, c, chezy, BHFACE(kb, i), hk + BWFACE(kb, i), kRadiusExp);
+    const double f = friction_factor(manning, c, chezy, BHFACE(kb, i), hk + BWFACE(kb, i),
+                                     kRadiusExp, &RADIUSPOWER(kb, i));
     const double p =
         kb != KBOT(i) ? hk + std::max(0.0, BWFACE(kb, i) - BWFACE(kb + 1, i)) : hk + BWFACE(kb, i);
     const double u = U(kb, i);

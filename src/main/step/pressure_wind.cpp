@@ -8,6 +8,7 @@
 
 #include "core/edited_write.hpp"
 #include "core/format.hpp"
+#include "core/kept_value.hpp"
 #include "core/units.hpp"
 #include "state/branch_loops.hpp"
 #include "main/step/time_step.hpp"
@@ -45,21 +46,35 @@ void warn_thin_head_boundaries(int br) {
   HEADLOWWARNED(br) = true;
 }
 
+// The depth decay factor of the last argument: below the depth the wind-wave shear reaches,
+// every cell has the floor argument.
+KeptValue last_decay;
+
+// Fetch correction of an over-land wind; a fetch too short for the correlation (a factor
+// below zero, or past its pole) gives calm water.
+double fetch_factor(double fetch) {
+  const double x = 0.8 * std::log(fetch * 0.5) - 1.0718;
+  const double den = 3.0 * x + 9.2103;
+  const double factor = den > 0.0 ? (5.0 * x + 4.6052) / den : 0.0;
+  return std::max(0.0, factor);
+}
+
+// Cosine of the angle a between the wind and segment i, kept for the wind stress of the
+// segment's face (WINDCOSINE).
+double wind_cosine(int i, double a) {
+  return WINDCOSINE(i)([](double x) { return std::cos(x); }, a);
+}
+
 // Wind speed at 10 m, fetch and drag coefficient of segment i.
 void segment_wind(int w, int br, int i, double log_height) {
   const double a = PHI(w) - SEGORIENT(i);
   double wind = WINDSPD(w) * WINDSHELT(i) * kLogTenMetres / log_height;
-  double fetch = std::cos(a) >= 0.0 ? DISTUP(i, br) : DISTDN(i, br);
+  double fetch = wind_cosine(i, a) >= 0.0 ? DISTUP(i, br) : DISTDN(i, br);
   fetch = std::max(fetch, SEGLEN(i));
   WINDFETCH(i) = fetch;
-  if (WBWINDSW(w)) {
-    // Fetch correction of an over-land wind; a fetch too short for the correlation (a
-    // factor below zero, or past its pole) gives calm water.
-    const double x = 0.8 * std::log(fetch * 0.5) - 1.0718;
-    const double den = 3.0 * x + 9.2103;
-    const double factor = den > 0.0 ? (5.0 * x + 4.6052) / den : 0.0;
-    wind *= std::max(0.0, factor);
-  }
+  // The terms of the fetch alone are kept with it (FETCHFACTOR, FETCHPOWER): it changes only
+  // when the wind turns past the segment's cross direction.
+  if (WBWINDSW(w)) wind *= FETCHFACTOR(i)(fetch_factor, fetch);
   WINDSEG(i) = wind;
   if (wind < 1.0) {
     WINDDRAG(i) = 0.0;
@@ -172,16 +187,19 @@ void pressure_and_wind_forcing() {
     const double a = PHI(w) - SEGORIENT(i);
     const double wind = WINDSEG(i);
     const double stress = wind * wind * WINDDRAG(i) * kAirWaterDensity * ICEFREE(i);
-    WINDSTRX(i) = std::cos(a) * stress;
+    WINDSTRX(i) = wind_cosine(i, a) * stress;
     WINDSTRY(i) = std::abs(std::sin(a)) * stress;
 
+    const double fetch = WINDFETCH(i);
     const double period =
-        wind > 0.0 ? 0.0695 * std::pow(wind, 0.534) * std::pow(WINDFETCH(i), 0.233) : 0.0;
+        wind > 0.0 ? 0.0695 * std::pow(wind, 0.534) *
+                         FETCHPOWER(i)([](double x) { return std::pow(x, 0.233); }, fetch)
+                   : 0.0;
     const double decay_rate = -(PI * PI * 8.0) / (period * GRAV * period + 1e-20);
     for (int k = kt; k <= kb; ++k) {
       // A cell bottom never lies above the surface, so the factor stays at most 1.
       const double arg = std::min(0.0, std::max(-30.0, decay_rate * DEPTHBOT(k, i)));
-      WINDDECAY(k, i) = std::exp(arg);
+      WINDDECAY(k, i) = last_decay([](double x) { return std::exp(x); }, arg);
     }
 
     junction_terms(w, br, kt, i);

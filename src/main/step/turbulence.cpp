@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/kept_value.hpp"
 #include "main/step/time_step.hpp"
 #include "state/model_state.hpp"
 
@@ -39,6 +40,11 @@ double molecular_viscosity(double t) {
 }
 
 double cube(double x) { return x * x * x; }
+
+// Largest exponent of the Richardson-number damping (a strongly stratified face), and its
+// damping factor exp(-15), kept once computed: many faces of a stratified reservoir have it.
+constexpr double kMaxDamping = 1.5 * 10.0;
+KeptValue max_damping;
 
 // Nikuradse mixing length of a face at relative height f above the bed of a column of mean
 // depth hm.
@@ -151,9 +157,15 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
       }
     }
 
-    // Richardson-number damping, which also keeps the viscosity near the waterbody's maximum.
-    const double d = 1.5 * std::min(10.0, std::max(ri, (2.0 / 3.0) * std::log(a0 / amax)));
-    const double e = std::exp(-d);
+    // Richardson-number damping, which also keeps the viscosity near the waterbody's maximum:
+    // by the larger of ri and 2/3 ln(a0 / amax). A viscosity at or below the maximum has a
+    // logarithm of 0 or less, which a stable ri (0 or more) equals or exceeds: the logarithm
+    // is taken only where it can count.
+    const double r = ri >= 0.0 && a0 <= amax ? ri
+                                             : std::max(ri, (2.0 / 3.0) * std::log(a0 / amax));
+    const double d = 1.5 * std::min(10.0, r);
+    const auto damping = [](double x) { return std::exp(-x); };
+    const double e = d == kMaxDamping ? max_damping(damping, d) : damping(d);
     EDDYVISC(k, i) = std::max(kViscFloor, (a0 - kViscFloor) * e + kViscFloor);
     EDDYDIFF(k, i) = std::max(kDiffFloor, 0.14 * (a0 - kDiffFloor) * e + kDiffOffset);
   }

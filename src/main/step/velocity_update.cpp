@@ -159,18 +159,19 @@ void interior_velocities(int kt, int iu, int id) {
   }
 }
 
-// Step 21: implicit vertical viscosity of face column i (layers KT .. KBFACE(i)); a face of
-// one cell has nothing to couple.
-void implicit_viscosity_face(int lwb, int kt, int i) {
+// Step 21: the implicit vertical viscosity of face column i (layers KT .. KBFACE(i)) as a
+// tridiagonal system: sub- and super-diagonal in VTRIOFF and VTRIOFF2, the diagonal in
+// VTRIAUX (which the sweep turns into the pivots); the right-hand side is the column's U
+// itself. False for a face of one cell, which has nothing to couple.
+bool viscosity_system(int lwb, int kt, int i) {
   const double dlt = DLT;
   const int kb = KBFACE(i);
-  if (kb <= kt) return;
+  if (kb <= kt) return false;
   const double bs = BHRKT1(i) / HKTFACE(i);
   const double c = 1.0 / (DZKTSEG(i) + DZKTSEG(i + 1));
   VTRIOFF(kt, i) = 0.0;
   VTRIOFF2(kt, i) = -(dlt / BHRKT1(i)) * (bs + BWFACE(kt + 1, i)) * EDDYVISC(kt, i) * c;
-  VTRIDIAG(kt) = 1.0 - VTRIOFF2(kt, i);
-  VTRIRHS(kt) = U(kt, i);
+  VTRIAUX(kt, i) = 1.0 - VTRIOFF2(kt, i);
   for (int k = kt + 1; k <= kb - 1; ++k) {
     const double r = dlt / BHFACE(k, i);
     if (k == kt + 1)
@@ -180,8 +181,7 @@ void implicit_viscosity_face(int lwb, int kt, int i) {
                       (2.0 * HLAYAVG(k - 1, lwb));
     VTRIOFF2(k, i) =
         -(BWFACE(k, i) + BWFACE(k + 1, i)) * r * EDDYVISC(k, i) / (2.0 * HLAYAVG(k, lwb));
-    VTRIDIAG(k) = 1.0 - (VTRIOFF(k, i) + VTRIOFF2(k, i));
-    VTRIRHS(k) = U(k, i);
+    VTRIAUX(k, i) = 1.0 - (VTRIOFF(k, i) + VTRIOFF2(k, i));
   }
   {
     const double r = dlt / BHFACE(kb, i);
@@ -189,27 +189,58 @@ void implicit_viscosity_face(int lwb, int kt, int i) {
     VTRIOFF(kb, i) = kb - kt < 2 ? -r * wsum * EDDYVISC(kb - 1, i) * c
                                  : -r * wsum * EDDYVISC(kb - 1, i) / (2.0 * HLAYAVG(kb - 1, lwb));
     VTRIOFF2(kb, i) = 0.0;
-    VTRIDIAG(kb) = 1.0 - VTRIOFF(kb, i);
-    VTRIRHS(kb) = U(kb, i);
+    VTRIAUX(kb, i) = 1.0 - VTRIOFF(kb, i);
   }
-  VTRIAUX(kt, i) = VTRIDIAG(kt);
-  VTRIWORK(kt) = VTRIRHS(kt) / VTRIAUX(kt, i);
-  for (int k = kt + 1; k <= kb; ++k) {
-    VTRIAUX(k, i) = VTRIDIAG(k) - (VTRIOFF(k, i) / VTRIAUX(k - 1, i)) * VTRIOFF2(k - 1, i);
-    VTRIWORK(k) = (VTRIRHS(k) - VTRIOFF(k, i) * VTRIWORK(k - 1)) / VTRIAUX(k, i);
+  return true;
+}
+
+// The Thomas sweep of face column i, in place in U: elimination of row k (the row above is
+// done), then the substitution of row k (the row below is done).
+inline void eliminate_row(int i, int k) {
+  VTRIAUX(k, i) = VTRIAUX(k, i) - (VTRIOFF(k, i) / VTRIAUX(k - 1, i)) * VTRIOFF2(k - 1, i);
+  U(k, i) = (U(k, i) - VTRIOFF(k, i) * U(k - 1, i)) / VTRIAUX(k, i);
+}
+inline void substitute_row(int i, int k) {
+  U(k, i) = U(k, i) - VTRIOFF2(k, i) * U(k + 1, i) / VTRIAUX(k, i);
+}
+
+// Sweeps of face columns a and b (a == b: one column) together: their chains of divisions
+// are independent, and interleaving them lets the processor overlap the two.
+void sweep_faces(int a, int b, int kt) {
+  const int ka = KBFACE(a), kb = KBFACE(b);
+  U(kt, a) = U(kt, a) / VTRIAUX(kt, a);
+  if (b != a) U(kt, b) = U(kt, b) / VTRIAUX(kt, b);
+  const int kmax = std::max(ka, kb);
+  for (int k = kt + 1; k <= kmax; ++k) {
+    if (k <= ka) eliminate_row(a, k);
+    if (b != a && k <= kb) eliminate_row(b, k);
   }
-  U(kb, i) = VTRIWORK(kb);
-  for (int k = kb - 1; k >= kt; --k) U(k, i) = VTRIWORK(k) - VTRIOFF2(k, i) * U(k + 1, i) / VTRIAUX(k, i);
+  for (int k = kmax - 1; k >= kt; --k) {
+    if (k < ka) substitute_row(a, k);
+    if (b != a && k < kb) substitute_row(b, k);
+  }
 }
 
 // The implicit viscosity of every face of the branch with more than one cell: the interior
 // faces and the faces to imposed levels alike, whose layers would otherwise not be coupled
-// at all (the explicit shear is left out under implicit viscosity).
+// at all (the explicit shear is left out under implicit viscosity). The faces are
+// independent; they are swept in pairs.
 void implicit_viscosity(int lwb, int lbr, int kt, int iu, int id) {
-  if (UPHEADANY(lbr)) implicit_viscosity_face(lwb, kt, iu - 1);
+  int pending = 0;
+  const auto solve = [&](int i) {
+    if (!viscosity_system(lwb, kt, i)) return;
+    if (pending == 0) {
+      pending = i;
+    } else {
+      sweep_faces(pending, i, kt);
+      pending = 0;
+    }
+  };
+  if (UPHEADANY(lbr)) solve(iu - 1);
   for (int i = iu; i <= id - 1; ++i)
-    if (!ONELAYER(i)) implicit_viscosity_face(lwb, kt, i);
-  if (DNHEADANY(lbr)) implicit_viscosity_face(lwb, kt, id);
+    if (!ONELAYER(i)) solve(i);
+  if (DNHEADANY(lbr)) solve(id);
+  if (pending != 0) sweep_faces(pending, pending, kt);
 }
 
 // Sum of the cell sources of column i.
