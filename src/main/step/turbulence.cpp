@@ -146,7 +146,9 @@ void close_face_column(Closure closure, int w, int br, int kt, int i) {
           const double nu = molecular_viscosity(k == kt ? T2(kt, i) : T2(k + 1, i));
           const double x = deep ? cube(zm * uf / nu) * cube(1.0 - zm / hm) : 0.0;
           const double e3 = k == kt ? 0.333333333333333 : 0.33333333333333;
-          a0 = std::max(kViscFloor, nu * std::pow(1.0 + std::max(0.0, 0.08477 * x - 100.0), e3));
+          // Below the threshold the base is exactly 1, whose every power is 1: no pow needed.
+          const double base = 1.0 + std::max(0.0, 0.08477 * x - 100.0);
+          a0 = std::max(kViscFloor, nu * (base == 1.0 ? 1.0 : std::pow(base, e3)));
           break;
         }
         default: {  // "     VDN"
