@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,10 @@ TEST(Program, SelectiveWithdrawalRunsWithItsOutputs) {
   t::ModelInput m;
   m.constituents_word = t::ON;
   m.constituents[1].active = t::ON;
+  // Dissolved oxygen with its kinetics, its percent of saturation, and a rule on it.
+  const int cdo = t::layout_of(m).cix.CIXDO;
+  m.constituents[cdo].active = t::ON;
+  m.derived[16].word = t::ON;
   m.withdrawals.resize(3);
   m.withdrawals[0].elevation_type = "   FLOAT";
   m.withdrawals[0].group = 1;
@@ -137,9 +142,10 @@ TEST(Program, SelectiveWithdrawalRunsWithItsOutputs) {
   m.withdrawals[2].group = 2;
   m.blend_times = {0.0, 0.5};
   m.avoid_word = t::ON;
-  m.avoidance_rules.resize(1);
+  m.avoidance_rules.resize(2);
   m.avoidance_rules[0].quantity = "TDS";
   m.avoidance_rules[0].minmax = "     MAX";
+  m.avoidance_rules[1].limit = 2.0;  // oxygen below 2 g/m^3 is avoided
   m.withdrawal_output.word = t::ON;
   m.withdrawal_output.segments = {t::layout_of(m).dseg[0]};
   m.withdrawal_output.per_withdrawal = t::ON;
@@ -157,6 +163,7 @@ TEST(Program, SelectiveWithdrawalRunsWithItsOutputs) {
     std::string file, last;
   } files[] = {{"qwo_" + s + ".opt", "   2.000"},   {"qwo_" + s + "_2.opt", "   2.000   0.000"},
                {"two_" + s + "_3.opt", "   2.000"}, {"cwo_" + s + "_3.opt", "   2.000"},
+               {"dwo_" + s + "_3.opt", "   2.000"},
                {"blend_ratios.opt", "   1.500"},   {"avoidance_log.opt", "    JDAY  ACTION"}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
@@ -164,6 +171,21 @@ TEST(Program, SelectiveWithdrawalRunsWithItsOutputs) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.back().substr(0, f.last.size()), f.last);
   }
+  // The oxygen that the kinetics keep in the quiet reservoir leaves through the
+  // third withdrawal near its saturation: the last columns of its concentration
+  // and derived-quantity files.
+  const auto last_value = [&](const std::string& file) {
+    std::istringstream in(t::lines_of(t::read_file(r.dir / file)).back());
+    double v = 0.0, x = 0.0;
+    while (in >> x) v = x;
+    return v;
+  };
+  const double oxygen = last_value("cwo_" + s + "_3.opt");
+  const double saturation = last_value("dwo_" + s + "_3.opt");
+  EXPECT_GT(oxygen, 5.0);
+  EXPECT_LT(oxygen, 15.0);
+  EXPECT_GT(saturation, 50.0);
+  EXPECT_LT(saturation, 150.0);
 }
 
 }  // namespace
