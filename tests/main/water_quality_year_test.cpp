@@ -138,10 +138,11 @@ TEST(WaterQualityYear, TheSampleReservoirThroughAYear) {
   EXPECT_TRUE(r.derived_in_range) << r.first_bad_day;
   // The transport itself undershoots a little next to the inflows, where
   // water of another concentration enters a cell and leaves it through its
-  // faces in the same step; never by more than 1/1000 of a field's range.
+  // faces in the same step; never by more than 1/10000 of a field's range
+  // (the year gives about 1e-9 of the tracer's and 2e-5 of ammonium's).
   for (int c = 1; c <= NCONST; ++c) {
     const auto at = static_cast<std::size_t>(c);
-    EXPECT_LE(r.undershoot[at], 1e-3 * r.largest[at]) << c;
+    EXPECT_LE(r.undershoot[at], 1e-4 * r.largest[at]) << c;
   }
   // A bloom supersaturates the surface and raises its pH.
   EXPECT_GT(r.highest_saturation, 110.0);
