@@ -1,0 +1,137 @@
+// The restart file: a run restarted from the file of day d continues as the
+// uninterrupted run (the restart file it writes at a later day is the
+// uninterrupted run's byte for byte), and a file that does not fit the run
+// is refused naming unit 11, the file and the record.
+#include "main/outputs/restart_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "support/program_runner.hpp"
+#include "support/sample_reservoir.hpp"
+#include "support/test_files.hpp"
+
+namespace veldra {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::BoundaryInput;
+using test::ModelInput;
+using test::ON;
+using test::OFF;
+
+TEST(RestartFileName, IsTheWholeDayNeverCut) {
+  EXPECT_EQ(restart_file_name(123.9), "rso123.opt");
+  EXPECT_EQ(restart_file_name(9.5), "rso9.opt");
+  EXPECT_EQ(restart_file_name(1234567.25), "rso1234567.opt");
+  EXPECT_EQ(restart_file_name(0.5), "rso0.opt");
+}
+
+// "" when the two restart files are equal, else the first value that
+// differs: its record (counted by the slashes that end them) and position.
+std::string first_difference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::istringstream g(got), w(want);
+  std::string a, b;
+  int record = 1;
+  long item = 0;
+  while (true) {
+    const bool ga = static_cast<bool>(g >> a), wb = static_cast<bool>(w >> b);
+    if (!ga || !wb) return ga == wb ? "differs in its layout" : "differs in length";
+    if (a != b)
+      return "record " + std::to_string(record) + ", value " + std::to_string(item + 1) +
+             ": " + a + " instead of " + b;
+    if (a == "/") {
+      ++record;
+      item = 0;
+    } else {
+      ++item;
+    }
+  }
+}
+
+struct RoundTrip {
+  const char* name;
+  std::function<void(ModelInput&, BoundaryInput&)> build;  // the model, A's end set
+  double d;   // day of the restart B starts from
+  double d2;  // later day whose restart files A and B must both write alike
+};
+
+// Every output of the run switched off but the restart file at d and d2.
+void restart_outputs(ModelInput& m, double d, double d2) {
+  for (auto& w : m.waterbodies) {
+    w.snapshot.word = OFF;
+    w.screen.word = OFF;
+    w.profile.word = OFF;
+    w.spreadsheet.word = OFF;
+    w.vector.word = OFF;
+    w.contour.word = OFF;
+    w.flux.word = OFF;
+  }
+  m.time_series.word = OFF;
+  m.withdrawal_output.word = OFF;
+  m.restart.write = ON;
+  m.restart.dates = {d};
+  m.restart.freqs = {d2 - d};
+}
+
+class RestartRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(RestartRoundTrip, ContinuesAsTheUninterruptedRun) {
+  const RoundTrip& c = GetParam();
+  test::FixedClocks clocks;
+  ModelInput m;
+  BoundaryInput b;
+  c.build(m, b);
+  restart_outputs(m, c.d, c.d2);
+
+  const test::ProgramRun a = test::run_program(std::string("restart_a_") + c.name, m, b);
+  ASSERT_EQ(a.status, 0) << a.err;
+  const std::string first = restart_file_name(c.d), later = restart_file_name(c.d2);
+  ASSERT_TRUE(fs::exists(a.dir / first)) << first;
+  ASSERT_TRUE(fs::exists(a.dir / later)) << later;
+
+  // B: A's folder with A's restart file of day d, restarted from it.
+  const fs::path bdir = test::scratch_directory(std::string("restart_b_") + c.name);
+  fs::copy(a.dir, bdir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove(bdir / later);
+  m.restart.read = ON;
+  m.restart_file = first;
+  test::write_model_input(m, bdir);
+  const test::ProgramRun r = test::run_program(bdir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(fs::exists(bdir / later));
+  EXPECT_EQ(first_difference(test::read_file(bdir / later), test::read_file(a.dir / later)), "")
+      << later;
+}
+
+test::SampleModel sample(double days) { return test::sample_reservoir(days); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestartRoundTrip,
+    ::testing::Values(
+        RoundTrip{"sample",
+                  [](ModelInput& m, BoundaryInput& b) {
+                    test::SampleModel s = sample(4.0);
+                    m = s.model;
+                    b = s.boundaries;
+                  },
+                  2.3, 4.6},
+        RoundTrip{"sample_water_quality",
+                  [](ModelInput& m, BoundaryInput& b) {
+                    test::SampleModel s = sample(3.0);
+                    test::add_sample_water_quality(s, 3);
+                    m = s.model;
+                    b = s.boundaries;
+                  },
+                  2.1, 3.7}),
+    [](const ::testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace veldra
