@@ -8,7 +8,7 @@
 #include "core/fatal.hpp"
 #include "core/listdir.hpp"
 #include "core/units.hpp"
-#include "main/outputs/restart_cut_stub.hpp"
+#include "main/outputs/output_files.hpp"
 #include "main/outputs/restart_file.hpp"
 #include "main/outputs/restart_records.hpp"
 #include "state/model_state.hpp"
@@ -147,7 +147,7 @@ Unit& open_restart_file() {
 
 void read_restart_file() {
   if (!RSTREAD) return;
-  Array<long long, 1> cut;
+  Array<std::int64_t, 1> cut;
   RecordReader r(open_restart_file(), 1, kFirstContinuationRecord);
   for_each_restart_record(r, cut);
   close_unit(RSTINUNIT);
@@ -155,7 +155,7 @@ void read_restart_file() {
 
 void restore_restart_continuation() {
   if (!RSTREAD) return;
-  Array<long long, 1> cut(restart_cut_count());
+  Array<std::int64_t, 1> cut(restart_cut_count());
   Unit& in = open_restart_file();
   RecordReader r(in, kFirstContinuationRecord, kRestartRecords);
   for_each_restart_record(r, cut);

@@ -10,7 +10,7 @@
 #include "core/format.hpp"
 #include "core/listdir.hpp"
 #include "core/units.hpp"
-#include "main/outputs/restart_cut_stub.hpp"
+#include "main/outputs/output_files.hpp"
 #include "main/outputs/restart_records.hpp"
 #include "state/model_state.hpp"
 
@@ -60,7 +60,7 @@ void write_restart_file() {
   RSOLASTDAY = static_cast<int>(day);
   RSOWRITTEN = true;
 
-  Array<long long, 1> cut(restart_cut_count());
+  Array<std::int64_t, 1> cut(restart_cut_count());
   restart_cut_lengths(cut);
   Unit& out = open_unit(RSTOUTUNIT, name, OpenMode::write, OpenStatus::unknown);
   RecordWriter w{out, ListWriter()};

@@ -53,6 +53,7 @@
 //      they stood when the file was written (restart_cut_lengths)
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -70,14 +71,14 @@ inline constexpr int kRestartRecords = 17;
 // A count that sizes the values of a record, for the reader's report.
 struct RestartDim {
   const char* name;
-  long long value;
+  std::int64_t value;
 };
 
 // Calls v.record(n, dims) at the start of record n, v(x) for every item (a
 // scalar or a whole array) in order and v.end_record() at its end. `cut`
 // holds the cut-back lengths of record 17.
 template <class V>
-void for_each_restart_record(V& v, Array<long long, 1>& cut) {
+void for_each_restart_record(V& v, Array<std::int64_t, 1>& cut) {
   const RestartDim wb{"NWBOD", NWBOD}, br{"NBRAN", NBRAN}, seg{"NSEG", NSEG},
       lay{"NLAY", NLAY}, con{"NCONST", NCONST}, epi{"NEPIM", NEPIM};
 
