@@ -56,26 +56,47 @@ std::string first_difference(const std::string& got, const std::string& want) {
   }
 }
 
+// The appended logs of every run; the other outputs are cut back.
+bool is_log(const std::string& name) {
+  for (const char* stem : {"snp", "vec", "cnt", "flx"})
+    if (name.rfind(stem, 0) == 0) return true;
+  return false;
+}
+
+// A log's text with the restart stamp read as the run stamp and every line's
+// trailing blanks dropped, so that a restarted run's part compares with the
+// same part of the uninterrupted run.
+std::string as_uninterrupted(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string restarted = "Model restarted at ";
+    if (const auto p = line.find(restarted); p != std::string::npos)
+      line.replace(p, restarted.size(), "Model run at ");
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
 struct RoundTrip {
   const char* name;
   std::function<void(ModelInput&, BoundaryInput&)> build;  // the model, A's end set
   double d;   // day of the restart B starts from
   double d2;  // later day whose restart files A and B must both write alike
+  int outputs;  // least number of output files compared
 };
 
-// Every output of the run switched off but the restart file at d and d2.
+// The restart file at d and d2, and the model's own outputs twice a day or
+// more, so that records fall on both sides of the restart.
 void restart_outputs(ModelInput& m, double d, double d2) {
-  for (auto& w : m.waterbodies) {
-    w.snapshot.word = OFF;
-    w.screen.word = OFF;
-    w.profile.word = OFF;
-    w.spreadsheet.word = OFF;
-    w.vector.word = OFF;
-    w.contour.word = OFF;
-    w.flux.word = OFF;
-  }
-  m.time_series.word = OFF;
-  m.withdrawal_output.word = OFF;
+  for (auto& w : m.waterbodies)
+    for (auto* o : {&w.snapshot, &w.profile, &w.spreadsheet, &w.vector, &w.contour, &w.flux})
+      o->freqs = {0.5};
+  m.time_series.freqs = {0.25};
+  m.withdrawal_output.freqs = {0.25};
   m.restart.write = ON;
   m.restart.dates = {d};
   m.restart.freqs = {d2 - d};
@@ -109,6 +130,30 @@ TEST_P(RestartRoundTrip, ContinuesAsTheUninterruptedRun) {
   ASSERT_TRUE(fs::exists(bdir / later));
   EXPECT_EQ(first_difference(test::read_file(bdir / later), test::read_file(a.dir / later)), "")
       << later;
+
+  // Every output file: a cut-back file is A's byte for byte; a log (snapshot,
+  // vector, contour, kinetic flux) is A's whole file followed by A's part
+  // after the restart step, stamped as restarted.
+  int compared = 0;
+  for (const auto& e : fs::directory_iterator(a.dir)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".opt" || name.rfind("rso", 0) == 0) continue;
+    ++compared;
+    const std::string want = test::read_file(e.path()), got = test::read_file(bdir / name);
+    if (is_log(name)) {
+      ASSERT_GE(got.size(), want.size()) << name;
+      EXPECT_TRUE(got.compare(0, want.size(), want) == 0) << name << " does not begin with A's";
+      const std::string tail = as_uninterrupted(got.substr(want.size()));
+      const std::string whole = as_uninterrupted(want);
+      EXPECT_FALSE(tail.empty()) << name;
+      EXPECT_TRUE(whole.size() >= tail.size() &&
+                  whole.compare(whole.size() - tail.size(), tail.size(), tail) == 0)
+          << name << ": the restarted part is not A's part after the restart step";
+    } else {
+      EXPECT_TRUE(got == want) << name << " differs from the uninterrupted run's";
+    }
+  }
+  EXPECT_GE(compared, c.outputs);
 }
 
 test::SampleModel sample(double days) { return test::sample_reservoir(days); }
@@ -122,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     m = s.model;
                     b = s.boundaries;
                   },
-                  2.3, 4.6},
+                  2.3, 4.6, 5},
         RoundTrip{"sample_water_quality",
                   [](ModelInput& m, BoundaryInput& b) {
                     test::SampleModel s = sample(3.0);
@@ -130,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     m = s.model;
                     b = s.boundaries;
                   },
-                  2.1, 3.7}),
+                  2.1, 3.7, 5}),
     [](const ::testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.name); });
 
 }  // namespace
