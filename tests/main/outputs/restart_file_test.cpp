@@ -15,6 +15,8 @@
 #include "support/program_runner.hpp"
 #include "support/sample_reservoir.hpp"
 #include "support/test_files.hpp"
+#include "support/run_harness.hpp"
+#include "transport/joined_waterbodies.hpp"
 
 namespace veldra {
 namespace {
@@ -175,7 +177,48 @@ INSTANTIATE_TEST_SUITE_P(
                     m = s.model;
                     b = s.boundaries;
                   },
-                  2.1, 3.7, 5}),
+                  2.1, 3.7, 5},
+        // Ice on the reservoir from the start.
+        RoundTrip{"sample_ice",
+                  [](ModelInput& m, BoundaryInput& b) {
+                    test::SampleModel s = sample(3.0);
+                    s.model.waterbodies[0].ice = ON;
+                    s.model.waterbodies[0].initial_ice = 0.3;
+                    m = s.model;
+                    b = s.boundaries;
+                  },
+                  2.2, 3.5, 5},
+        // A pump and a culvert between the arms and the main stem, and a
+        // blending group of a fixed and a sliding withdrawal at the dam with
+        // its outputs, blending ratios and avoidance rule.
+        RoundTrip{"sample_structures",
+                  [](ModelInput& m, BoundaryInput& b) {
+                    test::SampleModel s = sample(3.0);
+                    ModelInput& x = s.model;
+                    x.pumps.resize(1);
+                    x.pipes.resize(1);
+                    x.withdrawals.resize(2);
+                    for (auto& w : x.withdrawals) w.group = 1;
+                    x.withdrawals[1].elevation_type = "   SLIDE";
+                    x.blend_times = {0.25, 0.75};
+                    x.withdrawal_output.word = ON;
+                    x.withdrawal_output.blending = ON;
+                    x.withdrawal_output.segments = {test::layout_of(x).dseg[0]};
+                    m = x;
+                    b = s.boundaries;
+                    b(test::BoundaryKind::group_flow) = test::constant_series({0.0, 99999.0}, {20.0});
+                    b(test::BoundaryKind::group_temperature) =
+                        test::constant_series({0.0, 99999.0}, {8.0});
+                  },
+                  2.2, 3.5, 5},
+        // A stratified lake spilling into a river of another waterbody.
+        RoundTrip{"connection",
+                  [](ModelInput& m, BoundaryInput& b) {
+                    m = test::joined_waterbodies(test::Joint::spill);
+                    m.end_day = 4.0;
+                    b = test::joined_boundaries(test::Joint::spill, m);
+                  },
+                  2.3, 3.6, 0}),
     [](const ::testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.name); });
 
 }  // namespace
