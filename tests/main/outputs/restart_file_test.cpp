@@ -158,42 +158,38 @@ TEST_P(RestartRoundTrip, ContinuesAsTheUninterruptedRun) {
   EXPECT_GE(compared, c.outputs);
 }
 
-test::SampleModel sample(double days) { return test::sample_reservoir(days); }
+// The sample reservoir over `days` days, changed by `edit`.
+std::function<void(ModelInput&, BoundaryInput&)> sample(
+    double days, std::function<void(test::SampleModel&)> edit = [](test::SampleModel&) {}) {
+  return [days, edit](ModelInput& m, BoundaryInput& b) {
+    test::SampleModel s = test::sample_reservoir(days);
+    edit(s);
+    m = s.model;
+    b = s.boundaries;
+  };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RestartRoundTrip,
     ::testing::Values(
-        RoundTrip{"sample",
-                  [](ModelInput& m, BoundaryInput& b) {
-                    test::SampleModel s = sample(4.0);
-                    m = s.model;
-                    b = s.boundaries;
-                  },
-                  2.3, 4.6, 5},
+        RoundTrip{"sample", sample(4.0), 2.3, 4.6, 5},
         RoundTrip{"sample_water_quality",
-                  [](ModelInput& m, BoundaryInput& b) {
-                    test::SampleModel s = sample(3.0);
-                    test::add_sample_water_quality(s, 3);
-                    m = s.model;
-                    b = s.boundaries;
-                  },
+                  sample(3.0, [](test::SampleModel& s) { test::add_sample_water_quality(s, 3); }),
                   2.1, 3.7, 5},
         // Ice on the reservoir from the start.
         RoundTrip{"sample_ice",
-                  [](ModelInput& m, BoundaryInput& b) {
-                    test::SampleModel s = sample(3.0);
-                    s.model.waterbodies[0].ice = ON;
-                    s.model.waterbodies[0].initial_ice = 0.3;
-                    m = s.model;
-                    b = s.boundaries;
-                  },
+                  sample(3.0,
+                         [](test::SampleModel& s) {
+                           s.model.waterbodies[0].ice = ON;
+                           s.model.waterbodies[0].initial_ice = 0.3;
+                         }),
                   2.2, 3.5, 5},
         // A pump and a culvert between the arms and the main stem, and a
         // blending group of a fixed and a sliding withdrawal at the dam with
         // its outputs, blending ratios and avoidance rule.
         RoundTrip{"sample_structures",
-                  [](ModelInput& m, BoundaryInput& b) {
-                    test::SampleModel s = sample(3.0);
+                  sample(3.0,
+                         [](test::SampleModel& s) {
                     ModelInput& x = s.model;
                     x.pumps.resize(1);
                     x.pipes.resize(1);
@@ -204,12 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                     x.withdrawal_output.word = ON;
                     x.withdrawal_output.blending = ON;
                     x.withdrawal_output.segments = {test::layout_of(x).dseg[0]};
-                    m = x;
-                    b = s.boundaries;
+                    BoundaryInput& b = s.boundaries;
                     b(test::BoundaryKind::group_flow) = test::constant_series({0.0, 99999.0}, {20.0});
                     b(test::BoundaryKind::group_temperature) =
                         test::constant_series({0.0, 99999.0}, {8.0});
-                  },
+                  }),
                   2.2, 3.5, 5},
         // A stratified lake spilling into a river of another waterbody.
         RoundTrip{"connection",
