@@ -148,7 +148,7 @@ Unit& open_restart_file() {
 void read_restart_file() {
   if (!RSTREAD) return;
   Array<std::int64_t, 1> cut;
-  RecordReader r(open_restart_file(), 1, kFirstContinuationRecord);
+  RecordReader r(open_restart_file(), 1, kEarlyRestartRecords);
   for_each_restart_record(r, cut);
   close_unit(RSTINUNIT);
 }
@@ -157,7 +157,7 @@ void restore_restart_continuation() {
   if (!RSTREAD) return;
   Array<std::int64_t, 1> cut(restart_cut_count());
   Unit& in = open_restart_file();
-  RecordReader r(in, kFirstContinuationRecord, kRestartRecords);
+  RecordReader r(in, 1, kRestartRecords);
   for_each_restart_record(r, cut);
   r.check_end();
   close_unit(RSTINUNIT);

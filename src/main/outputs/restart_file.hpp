@@ -18,9 +18,9 @@ std::string restart_file_name(double jday);
 void write_restart_file();
 
 // When RSTREAD: reads the restart file RSTFILE on unit 11 (right after the
-// initial-condition switches, before the state zeroing): records 1 to 12
-// into the model state; the later records are checked and read again by
-// restore_restart_continuation. A missing, empty or truncated file, a value
+// initial-condition switches, before the state zeroing): records 1 to 13
+// (the state, the clock and calendar) into the model state; every record is
+// read again, the later ones checked, by restore_restart_continuation. A missing, empty or truncated file, a value
 // that is not a number of its kind, a record that does not hold exactly the
 // values this run's dimensions need, and anything after the last record end
 // the run with a fatal report (status 1) naming unit 11, the file, the
@@ -28,9 +28,10 @@ void write_restart_file();
 void read_restart_file();
 
 // When RSTREAD, as the last stage of the start-up before the output files:
-// the continuation state of records 13 on, applied after the start-up stages
-// that set their own values (zeroing, defaults, clock, culvert tables, grid,
-// first inputs), and the cut-back lengths passed to the output files.
+// every record read again and applied over what the start-up stages set on
+// every run (zeroing, defaults, clock, culvert tables, grid, first inputs),
+// so that the first step starts from the state the restart file was written
+// at; the cut-back lengths passed to the output files.
 void restore_restart_continuation();
 
 }  // namespace veldra

@@ -60,12 +60,15 @@
 #include "kinetics/kinetics_arrays.hpp"
 #include "state/model_state.hpp"
 #include "structures/culvert_arrays.hpp"
+#include "transport/connection_arrays.hpp"
 
 namespace veldra {
 
-// The first record that the restart input applies only after the start-up
-// stages (restore_restart_continuation), and the number of records.
-inline constexpr int kFirstContinuationRecord = 13;
+// The last record that the restart input reads before the start-up stages
+// (the clock and calendar of record 13 are needed by them), and the number of
+// records; after the stages every record is read again and applied over what
+// they set (restore_restart_continuation).
+inline constexpr int kEarlyRestartRecords = 13;
 inline constexpr int kRestartRecords = 17;
 
 // A count that sizes the values of a record, for the reader's report.
@@ -145,7 +148,10 @@ void for_each_restart_record(V& v, Array<std::int64_t, 1>& cut) {
 
   v.record(14, {seg, br, lay, wb});
   v(KBOT), v(KBFACE), v(ONELAYER), v(CUS), v(DNJOINSEG), v(VOLREFB), v(DXCELL), v(ICEFREE),
-      v(ET), v(CSHE), v(SKYLWRAD);
+      v(ET), v(CSHE), v(SKYLWRAD), v(BHKT1), v(BHKT1OLD), v(BHRKT1), v(BHRKT1OLD), v(BKTSEG),
+      v(VOLKTSEG), v(HKTSEG2), v(HKTFACE), v(DZKTSEG), v(DEPTHBOT), v(DEPTHMID), v(WINDFETCH),
+      v(ELKT), v(QUPFACE), v(QDNFACE), v(TQUPFACE), v(TQDNFACE), v(CQUPFACE), v(CQDNFACE),
+      v(CONNPIECES), v(CONNSEG), v(CONNWALKED), v(CONNSOURCE), v(CONNSHARE);
   v.end_record();
 
   v.record(15, {lay, seg, {"NDERIV", NDERIV}, {"NALG", NALG}, {"NEPIG", NEPIG},

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "main/whole_runs_fixture.hpp"
 #include "support/program_runner.hpp"
 #include "support/sample_reservoir.hpp"
 #include "support/test_files.hpp"
@@ -206,6 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                         test::constant_series({0.0, 99999.0}, {8.0});
                   }),
                   2.2, 3.5, 5},
+        // A reservoir on a sloping branch drained until its upstream segments
+        // leave and its columns are lowered below their bottoms, then filled
+        // until they come back: restarted between the two, and the file of a
+        // day after the segments returned compared.
+        RoundTrip{"sloped_drain_fill",
+                  [](ModelInput& m, BoundaryInput& b) {
+                    test::ModelCase c = test::sloped_reservoir(1, 3.0);
+                    c.m.waterbodies[0].snapshot.word = ON;
+                    c.m.waterbodies[0].spreadsheet.word = ON;
+                    c.m.waterbodies[0].spreadsheet.segments = {3, 6, 11};
+                    m = c.m;
+                    b = c.b;
+                  },
+                  2.8, 5.5, 2},
         // A stratified lake spilling into a river of another waterbody.
         RoundTrip{"connection",
                   [](ModelInput& m, BoundaryInput& b) {
