@@ -29,6 +29,38 @@ using test::ModelInput;
 using test::ON;
 using test::OFF;
 
+// Restart outputs at days 1.2, 1.5 and 1.8 share one name: the last file
+// stands, and the warning file says twice that a file was replaced.
+TEST(RestartFile, SecondFileOfADayReplacesTheFirstWithAWarning) {
+  ModelInput m = test::model_with(1, 1, 6, 10);
+  m.restart.write = ON;
+  m.restart.dates = {1.2};
+  m.restart.freqs = {0.3};
+  m.end_day = 1.9;
+  const test::ProgramRun r = test::run_program("restart_same_day", m, test::quiet_boundaries(m));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string warnings = test::read_file(r.dir / "vd.wrn");
+  std::size_t n = 0;
+  for (std::size_t p = warnings.find("Restart file rso1.opt written again at Julian day ");
+       p != std::string::npos; p = warnings.find("Restart file rso1.opt written again", p + 1))
+    ++n;
+  EXPECT_EQ(n, 2u) << warnings;
+  EXPECT_NE(warnings.find("it replaces the earlier restart file of day 1"), std::string::npos)
+      << warnings;
+  // The file standing is that of the last output: its day (the first value
+  // of record 3) is at least 1.8.
+  std::istringstream file(test::read_file(r.dir / "rso1.opt"));
+  std::string line;
+  for (int ended = 0; ended < 2 && std::getline(file, line);)
+    ended += line.find('/') != std::string::npos;
+  std::getline(file, line);
+  std::istringstream day(line);
+  double jday = 0.0;
+  day >> jday;
+  EXPECT_GE(jday, 1.8);
+  EXPECT_LT(jday, 1.9);
+}
+
 TEST(RestartFileName, IsTheWholeDayNeverCut) {
   EXPECT_EQ(restart_file_name(123.9), "rso123.opt");
   EXPECT_EQ(restart_file_name(9.5), "rso9.opt");
@@ -90,6 +122,8 @@ struct RoundTrip {
   double d;   // day of the restart B starts from
   double d2;  // later day whose restart files A and B must both write alike
   int outputs;  // least number of output files compared
+  // B's control file besides the restart cards (values the restart file replaces).
+  std::function<void(ModelInput&)> edit_b = [](ModelInput&) {};
 };
 
 // The restart file at d and d2, and the model's own outputs twice a day or
@@ -127,6 +161,7 @@ TEST_P(RestartRoundTrip, ContinuesAsTheUninterruptedRun) {
   fs::remove(bdir / later);
   m.restart.read = ON;
   m.restart_file = first;
+  c.edit_b(m);
   test::write_model_input(m, bdir);
   const test::ProgramRun r = test::run_program(bdir);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -176,7 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"sample", sample(4.0), 2.3, 4.6, 5},
         RoundTrip{"sample_water_quality",
                   sample(3.0, [](test::SampleModel& s) { test::add_sample_water_quality(s, 3); }),
-                  2.1, 3.7, 5},
+                  2.1, 3.7, 5,
+                  // The kinetics update interval and the calendar year come
+                  // from the restart file, whatever B's control file says.
+                  [](ModelInput& m) {
+                    m.kinetics_frequency = 1;
+                    m.year = 2004;
+                  }},
         // Ice on the reservoir from the start.
         RoundTrip{"sample_ice",
                   sample(3.0,
