@@ -362,15 +362,16 @@ void reopen_cut_back(const OutputFile& o, std::int64_t length) {
     u.cut(length);
     return;
   }
-  const std::string then = std::to_string(length) + " bytes when the restart file was written";
   if (!existed)
-    write_startup_warning("Warning: output file " + described(f) + " is missing (it held " +
-                          then + "); it is created empty, without its heading, and appended to");
+    write_startup_warning("Warning: output file " + described(f) + " is missing; it held " +
+                          std::to_string(length) +
+                          " bytes when the restart file was written; it is created empty, "
+                          "without its heading, and appended to");
   else
     write_startup_warning("Warning: output file " + described(f) +
-                          " is shorter than when the restart file was written (" +
-                          std::to_string(held) + " bytes, " + then +
-                          "); it is kept as it is and appended to");
+                          " is shorter than when the restart file was written: " +
+                          std::to_string(held) + " bytes, not " + std::to_string(length) +
+                          "; it is kept as it is and appended to");
 }
 
 // The output files of a restart: the logs (snapshot, vector, contour and
@@ -382,6 +383,11 @@ void reopen_output_files() {
     fatal_input("Fatal error: file \"" + trimmed(RSTFILE) + "\": the restart file gives the " +
                 "lengths of " + std::to_string(RSTCUTLEN.extent(1)) +
                 " output files, this run cuts back " + std::to_string(n));
+  for (int j = 1; j <= n; ++j)
+    if (RSTCUTLEN(j) < 0)
+      fatal_input("Fatal error: file \"" + trimmed(RSTFILE) + "\": the restart file gives " +
+                  "output file " + std::to_string(j) + " a length below zero (" +
+                  std::to_string(RSTCUTLEN(j)) + " bytes)");
   for_each_output_file([](const OutputFile& o) {
     switch (o.kind) {
       case OutputKind::snapshot:
