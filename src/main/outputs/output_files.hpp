@@ -67,7 +67,8 @@ void open_output_files();
 int restart_cut_count();
 
 // Flushes those files (their units are open) and gives the byte length of
-// each on disk, in the order above, in len(1..restart_cut_count()). len is
+// each on disk, in the order above, in len(1..restart_cut_count()): the
+// restart output calls it after the other outputs of its step. len is
 // allocated only when it holds fewer elements, so that the restart output of
 // the time loop allocates nothing after its first call.
 void restart_cut_lengths(Array<std::int64_t, 1>& len);

@@ -412,13 +412,15 @@ TEST(RestartCutBack, FailuresAreFatalReportsNamingTheFile) {
          fs::remove("spr_wb1.opt");
          fs::create_directory("spr_wb1.opt");
        },
-       "Fatal error: unit " + std::to_string(SPRDUNIT(1)) + ", file " + spr, "card 160, waterbody 1)"},
+       "Fatal error: unit " + std::to_string(SPRDUNIT(1)) + ", file " + spr,
+       "card 160, waterbody 1)"},
       {"a log that is a directory",
        [] {
          fs::remove("snp_wb1.opt");
          fs::create_directory("snp_wb1.opt");
        },
-       "Fatal error: unit " + std::to_string(SNAPUNIT(1)) + ", file " + snp, "card 156, waterbody 1)"},
+       "Fatal error: unit " + std::to_string(SNAPUNIT(1)) + ", file " + snp,
+       "card 156, waterbody 1)"},
       {"a time-series file in a missing directory", [] { TSFILE = "missing/tsr.opt"; },
        "Fatal error: unit " + std::to_string(TSUNIT(1)) +
            ", file \"missing/tsr_1.opt\": cannot open the file for appending: No such file or "
