@@ -77,14 +77,9 @@ ModelInput every_output() {
   m.time_series.freqs = {0.0};
   m.time_series.stations = {{3, 0.0}, {4, -3.0}, {9, 0.0}};
 
-  auto withdrawal = [](int segment, double elevation, int group) {
-    test::Withdrawal w;
-    w.segment = segment;
-    w.elevation = elevation;
-    w.group = group;
-    return w;
-  };
-  m.withdrawals = {withdrawal(3, 104.5, 1), withdrawal(4, 106.5, 2), withdrawal(4, 101.5, 2)};
+  m.withdrawals = {test::Withdrawal{.group = 1, .segment = 3, .elevation = 104.5},
+                   test::Withdrawal{.group = 2, .segment = 4, .elevation = 106.5},
+                   test::Withdrawal{.group = 2, .segment = 4, .elevation = 101.5}};
   m.blend_times = {0.0, 0.25, 0.5, 0.75};
   m.withdrawal_output.word = test::ON;
   m.withdrawal_output.freqs = {0.0};
