@@ -16,7 +16,8 @@
 // On a restart (RSTREAD) no file is headed:
 //   1. the snapshot, vector, contour and kinetic-flux files (formatted or
 //      unformatted) are reopened for appending, as they are: they are logs of
-//      every run, the restarted one stamped "Model restarted at";
+//      every run (the page titles of the restarted run's snapshot listing
+//      and formatted kinetic-flux tables say "Model restarted at");
 //   2. the spreadsheet, profile, time-series, withdrawal, blending-ratio and
 //      avoidance files are reopened and cut at once to the byte length they
 //      had when the restart file was written (RSTCUTLEN, given by
