@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "boundary/boundary_state.hpp"
@@ -184,21 +185,21 @@ void for_each_cut_back_file(F&& f) {
     });
 }
 
-// The name card of a per-waterbody file.
-const FileName& waterbody_file_name(const OutputFile& o) {
+// The card and the name of a per-waterbody file.
+std::pair<int, const FileName*> waterbody_file(const OutputFile& o) {
   switch (o.kind) {
     case OutputKind::snapshot:
-      return SNAPFILE(o.item);
+      return {156, &SNAPFILE(o.item)};
     case OutputKind::vector:
-      return VECFILE(o.item);
+      return {158, &VECFILE(o.item)};
     case OutputKind::profile:
-      return PROFFILE(o.item);
+      return {157, &PROFFILE(o.item)};
     case OutputKind::spreadsheet:
-      return SPRDFILE(o.item);
+      return {160, &SPRDFILE(o.item)};
     case OutputKind::contour:
-      return CONTFILE(o.item);
+      return {159, &CONTFILE(o.item)};
     default:
-      return FLUXFILE(o.item);
+      return {161, &FLUXFILE(o.item)};
   }
 }
 
@@ -217,20 +218,11 @@ RunFile run_file(const OutputFile& o) {
       return {"card 78", kBlendRatioFile};
     case OutputKind::avoidance:
       return {"card 56", kAvoidanceLogFile};
-    case OutputKind::snapshot:
-      return {card_item(156, "waterbody", o.item), trimmed(SNAPFILE(o.item))};
-    case OutputKind::vector:
-      return {card_item(158, "waterbody", o.item), trimmed(VECFILE(o.item))};
-    case OutputKind::profile:
-      return {card_item(157, "waterbody", o.item), trimmed(PROFFILE(o.item))};
-    case OutputKind::spreadsheet:
-      return {card_item(160, "waterbody", o.item), trimmed(SPRDFILE(o.item))};
-    case OutputKind::contour:
-      return {card_item(159, "waterbody", o.item), trimmed(CONTFILE(o.item))};
-    case OutputKind::kinetic_flux:
-      break;
+    default: {
+      const auto [card, name] = waterbody_file(o);
+      return {card_item(card, "waterbody", o.item), trimmed(*name)};
+    }
   }
-  return {card_item(161, "waterbody", o.item), trimmed(FLUXFILE(o.item))};
 }
 
 // Where the name of an output file was read (nullptr for the fixed names).
@@ -244,7 +236,7 @@ const NameOrigin* origin_of(const OutputFile& o) {
     case OutputKind::avoidance:
       return nullptr;
     default:
-      return name_origin(waterbody_file_name(o));
+      return name_origin(*waterbody_file(o).second);
   }
 }
 
@@ -362,15 +354,16 @@ void reopen_cut_back(const OutputFile& o, std::int64_t length) {
     u.cut(length);
     return;
   }
-  const std::string then = std::to_string(length) + " bytes when the restart file was written";
   if (!existed)
-    write_startup_warning("Warning: output file " + described(f) + " is missing (it held " +
-                          then + "); it is created empty, without its heading, and appended to");
+    write_startup_warning("Warning: output file " + described(f) + " is missing; it held " +
+                          std::to_string(length) +
+                          " bytes when the restart file was written; it is created empty, "
+                          "without its heading, and appended to");
   else
     write_startup_warning("Warning: output file " + described(f) +
-                          " is shorter than when the restart file was written (" +
-                          std::to_string(held) + " bytes, " + then +
-                          "); it is kept as it is and appended to");
+                          " is shorter than when the restart file was written: " +
+                          std::to_string(held) + " bytes, not " + std::to_string(length) +
+                          "; it is kept as it is and appended to");
 }
 
 // The output files of a restart: the logs (snapshot, vector, contour and
@@ -382,12 +375,17 @@ void reopen_output_files() {
     fatal_input("Fatal error: file \"" + trimmed(RSTFILE) + "\": the restart file gives the " +
                 "lengths of " + std::to_string(RSTCUTLEN.extent(1)) +
                 " output files, this run cuts back " + std::to_string(n));
+  for (int j = 1; j <= n; ++j)
+    if (RSTCUTLEN(j) < 0)
+      fatal_input("Fatal error: file \"" + trimmed(RSTFILE) + "\": the restart file gives " +
+                  "output file " + std::to_string(j) + " a length below zero (" +
+                  std::to_string(RSTCUTLEN(j)) + " bytes)");
   for_each_output_file([](const OutputFile& o) {
     switch (o.kind) {
       case OutputKind::snapshot:
       case OutputKind::vector:
       case OutputKind::contour:
-        open_named_file(o.unit, waterbody_file_name(o), OpenMode::append, OpenStatus::unknown);
+        open_named_file(o.unit, *waterbody_file(o).second, OpenMode::append, OpenStatus::unknown);
         break;
       case OutputKind::kinetic_flux:
         LWB = o.item;

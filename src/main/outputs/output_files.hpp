@@ -16,7 +16,8 @@
 // On a restart (RSTREAD) no file is headed:
 //   1. the snapshot, vector, contour and kinetic-flux files (formatted or
 //      unformatted) are reopened for appending, as they are: they are logs of
-//      every run, the restarted one stamped "Model restarted at";
+//      every run (the page titles of the restarted run's snapshot listing
+//      and formatted kinetic-flux tables say "Model restarted at");
 //   2. the spreadsheet, profile, time-series, withdrawal, blending-ratio and
 //      avoidance files are reopened and cut at once to the byte length they
 //      had when the restart file was written (RSTCUTLEN, given by
@@ -67,7 +68,8 @@ void open_output_files();
 int restart_cut_count();
 
 // Flushes those files (their units are open) and gives the byte length of
-// each on disk, in the order above, in len(1..restart_cut_count()). len is
+// each on disk, in the order above, in len(1..restart_cut_count()): the
+// restart output calls it after the other outputs of its step. len is
 // allocated only when it holds fewer elements, so that the restart output of
 // the time loop allocates nothing after its first call.
 void restart_cut_lengths(Array<std::int64_t, 1>& len);
