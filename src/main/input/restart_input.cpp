@@ -17,15 +17,13 @@ namespace veldra {
 
 namespace {
 
-// Reads the records first..last into the model state; the records before
-// `first` are read and checked but their values dropped; those after `last`
-// are not read.
+// Reads the records 1 to `last` into the model state; the later ones are
+// not read.
 class RecordReader {
  public:
-  RecordReader(Unit& in, int first, int last)
+  RecordReader(Unit& in, int last)
       : in_(in),
         list_([&in](std::string_view& line) { return in.try_read_line(line); }),
-        first_(first),
         last_(last) {}
 
   void record(int n, std::initializer_list<RestartDim> dims) {
@@ -103,12 +101,7 @@ class RecordReader {
     ++needs_;
     if (short_) return;
     bool got = false;
-    if (record_ >= first_) {
-      guarded([&] { got = list_.item(e); });
-    } else {
-      T scratch{};
-      guarded([&] { got = list_.item(scratch); });
-    }
+    guarded([&] { got = list_.item(e); });
     if (got)
       ++held_;
     else
@@ -131,7 +124,7 @@ class RecordReader {
 
   Unit& in_;
   ListReader list_;
-  int first_, last_;
+  int last_;
   int record_ = 0;
   long long held_ = 0, needs_ = 0;
   bool short_ = false;
@@ -148,7 +141,7 @@ Unit& open_restart_file() {
 void read_restart_file() {
   if (!RSTREAD) return;
   Array<std::int64_t, 1> cut;
-  RecordReader r(open_restart_file(), 1, kEarlyRestartRecords);
+  RecordReader r(open_restart_file(), kEarlyRestartRecords);
   for_each_restart_record(r, cut);
   close_unit(RSTINUNIT);
 }
@@ -157,7 +150,7 @@ void restore_restart_continuation() {
   if (!RSTREAD) return;
   Array<std::int64_t, 1> cut(restart_cut_count());
   Unit& in = open_restart_file();
-  RecordReader r(in, 1, kRestartRecords);
+  RecordReader r(in, kRestartRecords);
   for_each_restart_record(r, cut);
   r.check_end();
   close_unit(RSTINUNIT);
