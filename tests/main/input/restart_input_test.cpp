@@ -83,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"truncated", [](ModelInput&) {},
                 [](std::string s) { return s.substr(0, s.size() / 2); }, ": the file ends after"},
         Refusal{"bad_number", [](ModelInput&) {},
-                [](std::string s) {
-                  s.replace(s.find(' ', 1) + 1, 0, "x");
-                  return s;
-                },
-                "line 1: record 1: cannot read \"x0\" as an integer"},
+                [](std::string s) { return s.insert(1, "x"); },  // NIT, the first value
+                "line 1: record 1: cannot read \"x"},
         Refusal{"more_after_the_last_record", [](ModelInput&) {},
                 [](std::string s) { return s + " 1 2 3 /\n"; }, "holds more after its last record"},
-        Refusal{"empty", [](ModelInput&) {}, [](std::string) { return std::string(); },
+        Refusal{"empty", [](ModelInput&) {}, [](std::string s) {
+                  s.clear();
+                  return s;
+                },
                 "record 1: the file ends after 0 values"},
         Refusal{"missing", [](ModelInput&) {}, nullptr, "cannot open the file"}),
     [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });

@@ -181,8 +181,9 @@ TEST_P(RestartRoundTrip, ContinuesAsTheUninterruptedRun) {
     if (is_log(name)) {
       ASSERT_GE(got.size(), want.size()) << name;
       EXPECT_TRUE(got.compare(0, want.size(), want) == 0) << name << " does not begin with A's";
-      if (name.rfind("snp", 0) == 0)
+      if (name.rfind("snp", 0) == 0) {
         EXPECT_NE(got.find("Model restarted at ", want.size()), std::string::npos) << name;
+      }
       const std::string tail = as_uninterrupted(got.substr(want.size()));
       const std::string whole = as_uninterrupted(want);
       EXPECT_FALSE(tail.empty()) << name;
