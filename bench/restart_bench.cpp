@@ -23,8 +23,7 @@ void BM_RestartFile(benchmark::State& state) {
   const bool reading = state.range(0) == 1;
   test::SampleModel s = test::sample_reservoir(10.0);
   s.model.waterbodies[0].screen.word = test::OFF;
-  test::ModelRun run(reading ? "bench_restart_read" : "bench_restart_write", s.model,
-                     s.boundaries);
+  test::ModelRun run(reading ? "bench_restart_read" : "bench_restart_write", s.model, s.boundaries);
   run.steps(20);
   write_restart_file();
   const std::string name = restart_file_name(JDAY);
@@ -40,8 +39,7 @@ void BM_RestartFile(benchmark::State& state) {
     }
   }
   RSTREAD = saved;
-  state.counters["bytes"] =
-      static_cast<double>(std::filesystem::file_size(run.dir() / name));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(run.dir() / name));
 }
 
 }  // namespace

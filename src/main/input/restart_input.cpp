@@ -67,8 +67,8 @@ class RecordReader {
     }
     const std::string rec = "record " + std::to_string(record_);
     if (eof_line_ > 0)
-      fail_at(eof_line_, rec + ": the file ends after " + values(held_) + " of the record, " +
-                             need_text());
+      fail_at(eof_line_,
+              rec + ": the file ends after " + values(held_) + " of the record, " + need_text());
     if (short_) fail_at(list_.line_number(), rec + " holds " + values(held_) + ", " + need_text());
     list_.end_read();
   }
@@ -78,8 +78,8 @@ class RecordReader {
     std::string_view line;
     while (in_.try_read_line(line)) {
       if (line.find_first_not_of(" \t\r") != std::string_view::npos)
-        in_.fail("the file holds more after its last record " +
-                 std::to_string(kRestartRecords) + ": a restart file of another kind of run");
+        in_.fail("the file holds more after its last record " + std::to_string(kRestartRecords) +
+                 ": a restart file of another kind of run");
     }
   }
 

@@ -2,6 +2,8 @@
 // main/outputs/restart_records.hpp, list-directed, on unit 31.
 #include "main/outputs/restart_file.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -53,11 +55,12 @@ void write_restart_file() {
   const std::string name = restart_file_name(JDAY);
   RSOFILE = std::string_view(name);
   if (RSOWRITTEN && RSOLASTDAY == day && unit_open(WRNUNIT)) {
-    write_edited(unit(WRNUNIT), kReplacedFormat, "Restart file ", name, " written again at Julian day ",
-                 JDAY, ": it replaces the earlier restart file of day ", RSOLASTDAY);
+    write_edited(unit(WRNUNIT), kReplacedFormat, "Restart file ", name,
+                 " written again at Julian day ", JDAY,
+                 ": it replaces the earlier restart file of day ", RSOLASTDAY);
     WARNED = true;
   }
-  RSOLASTDAY = static_cast<int>(day);
+  RSOLASTDAY = static_cast<int>(std::clamp<long long>(day, INT_MIN, INT_MAX));
   RSOWRITTEN = true;
 
   Array<std::int64_t, 1> cut(restart_cut_count());

@@ -18,13 +18,13 @@ std::string restart_file_name(double jday);
 void write_restart_file();
 
 // When RSTREAD: reads the restart file RSTFILE on unit 11 (right after the
-// initial-condition switches, before the state zeroing): records 1 to 13
-// (the state, the clock and calendar) into the model state; every record is
-// read again, the later ones checked, by restore_restart_continuation. A missing, empty or truncated file, a value
-// that is not a number of its kind, a record that does not hold exactly the
-// values this run's dimensions need, and anything after the last record end
-// the run with a fatal report (status 1) naming unit 11, the file, the
-// record and what was expected.
+// initial-condition switches, before the state zeroing): records 1 to 13 (the
+// state, the clock and calendar) into the model state; every record is read
+// again, the later ones checked, by restore_restart_continuation. A missing,
+// empty or truncated file, a value that is not a number of its kind, a record
+// that does not hold exactly the values this run's dimensions need, and
+// anything after the last record end the run with a fatal report (status 1)
+// naming unit 11, the file, the record and what was expected.
 void read_restart_file();
 
 // When RSTREAD, as the last stage of the start-up before the output files:

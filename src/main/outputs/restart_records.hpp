@@ -38,8 +38,17 @@
 //      (RSOLASTDAY, RSOWRITTEN)
 //  14  grid and surface heat: the bottom layers and active upstream segments
 //      as the layer and segment changes moved them (KBOT, KBFACE, ONELAYER
-//      per segment; CUS, DNJOINSEG, VOLREFB per branch), DXCELL (cells), ICEFREE, ET, CSHE (per segment), SKYLWRAD
-//      (per waterbody)
+//      per segment; CUS, DNJOINSEG, VOLREFB per branch), DXCELL (cells),
+//      ICEFREE, ET, CSHE (per segment), SKYLWRAD (per waterbody); the
+//      surface cells as the steps left them (the start-up would rebuild them
+//      from Z, not always to the last bit, and not in the boundary columns
+//      that segment changes moved): BHKT1, BHKT1OLD, BHRKT1, BHRKT1OLD,
+//      BKTSEG, VOLKTSEG, HKTSEG2, HKTFACE, DZKTSEG (per segment), DEPTHBOT,
+//      DEPTHMID (cells), WINDFETCH (per segment), ELKT (per waterbody); the
+//      head-boundary face flows of the last step QUPFACE, QDNFACE, TQUPFACE,
+//      TQDNFACE, CQUPFACE, CQDNFACE; the layer walks that the connections
+//      between waterbodies keep (CONNPIECES, CONNSEG, CONNWALKED,
+//      CONNSOURCE, CONNSHARE)
 //  15  water quality kept between steps: EPICONC, DRVQTY (with the pH that
 //      the next pH search starts from), the kinetic rates of the last update
 //      ALGRATE, EPIRATE, ZOORATE, CBODDECAY, the limits ALGLIM*, EPILIM*, the
@@ -82,8 +91,8 @@ struct RestartDim {
 // holds the cut-back lengths of record 17.
 template <class V>
 void for_each_restart_record(V& v, Array<std::int64_t, 1>& cut) {
-  const RestartDim wb{"NWBOD", NWBOD}, br{"NBRAN", NBRAN}, seg{"NSEG", NSEG},
-      lay{"NLAY", NLAY}, con{"NCONST", NCONST}, epi{"NEPIM", NEPIM};
+  const RestartDim wb{"NWBOD", NWBOD}, br{"NBRAN", NBRAN}, seg{"NSEG", NSEG}, lay{"NLAY", NLAY},
+      con{"NCONST", NCONST}, epi{"NEPIM", NEPIM};
 
   v.record(1, {wb});
   v(NIT), v(NV), v(KMIN), v(IMIN), v(KLIM), v(ILIM), v(NPRFOUT), v(ZLOW), v(IZLOW);
@@ -95,8 +104,8 @@ void for_each_restart_record(V& v, Array<std::int64_t, 1>& cut) {
   v.end_record();
 
   v.record(3, {wb});
-  v(JDAY), v(CALYEAR), v(ELTSEC), v(FLUXELTSEC), v(DLT), v(DLTAV), v(DLTLAST), v(MINDLT),
-      v(JDMIN), v(DLTNEXT);
+  v(JDAY), v(CALYEAR), v(ELTSEC), v(FLUXELTSEC), v(DLT), v(DLTAV), v(DLTLAST), v(MINDLT), v(JDMIN),
+      v(DLTNEXT);
   v.end_record();
 
   v.record(4, {wb});
@@ -105,14 +114,13 @@ void for_each_restart_record(V& v, Array<std::int64_t, 1>& cut) {
   v.end_record();
 
   v.record(5, {br, con, wb});
-  v(VOLINB), v(VOLOUTB), v(VOLUHB), v(VOLDHB), v(VOLPRB), v(VOLTRB), v(VOLDTB), v(VOLWDB),
-      v(VOLEV), v(VOLSBR), v(CMBRT), v(VOLTR), v(VOLSR);
+  v(VOLINB), v(VOLOUTB), v(VOLUHB), v(VOLDHB), v(VOLPRB), v(VOLTRB), v(VOLDTB), v(VOLWDB), v(VOLEV),
+      v(VOLSBR), v(CMBRT), v(VOLTR), v(VOLSR);
   v.end_record();
 
   v.record(6, {br});
-  v(HEATEVB), v(HEATPRB), v(HEATTRB), v(HEATDTB), v(HEATWDB), v(HEATUHB), v(HEATDHB),
-      v(HEATINB), v(HEATOUTB), v(HEATSEB), v(HEATSWB), v(HEATICEB), v(ESBR), v(ETBR),
-      v(HEATREFB);
+  v(HEATEVB), v(HEATPRB), v(HEATTRB), v(HEATDTB), v(HEATWDB), v(HEATUHB), v(HEATDHB), v(HEATINB),
+      v(HEATOUTB), v(HEATSEB), v(HEATSWB), v(HEATICEB), v(ESBR), v(ETBR), v(HEATREFB);
   v.end_record();
 
   v.record(7, {lay, con, br});
@@ -141,36 +149,39 @@ void for_each_restart_record(V& v, Array<std::int64_t, 1>& cut) {
   v.end_record();
 
   v.record(13, {});
-  v(DAYCOUNT), v(NEXTIDAY), v(NXTCTRL), v(DLTNEXT), v(ELTMJD), v(KINUPD), v(ICESEASON),
-      v(NCELLACT), v(NCELLMAX), v(NCELLMIN), v(LIMMAX), v(NDLTMINACCEPT), v(VBALONCE),
-      v(LAY2WARNED), v(WARNED), v(FLUXNEWPG), v(FLUXLINE), v(RSOLASTDAY), v(RSOWRITTEN);
+  v(DAYCOUNT), v(NEXTIDAY), v(NXTCTRL), v(DLTNEXT), v(ELTMJD), v(KINUPD), v(ICESEASON), v(NCELLACT),
+      v(NCELLMAX), v(NCELLMIN), v(LIMMAX), v(NDLTMINACCEPT), v(VBALONCE), v(LAY2WARNED), v(WARNED),
+      v(FLUXNEWPG), v(FLUXLINE), v(RSOLASTDAY), v(RSOWRITTEN);
   v.end_record();
 
   v.record(14, {seg, br, lay, wb});
-  v(KBOT), v(KBFACE), v(ONELAYER), v(CUS), v(DNJOINSEG), v(VOLREFB), v(DXCELL), v(ICEFREE),
-      v(ET), v(CSHE), v(SKYLWRAD), v(BHKT1), v(BHKT1OLD), v(BHRKT1), v(BHRKT1OLD), v(BKTSEG),
-      v(VOLKTSEG), v(HKTSEG2), v(HKTFACE), v(DZKTSEG), v(DEPTHBOT), v(DEPTHMID), v(WINDFETCH),
-      v(ELKT), v(QUPFACE), v(QDNFACE), v(TQUPFACE), v(TQDNFACE), v(CQUPFACE), v(CQDNFACE),
-      v(CONNPIECES), v(CONNSEG), v(CONNWALKED), v(CONNSOURCE), v(CONNSHARE);
+  v(KBOT), v(KBFACE), v(ONELAYER), v(CUS), v(DNJOINSEG), v(VOLREFB), v(DXCELL), v(ICEFREE), v(ET),
+      v(CSHE), v(SKYLWRAD), v(BHKT1), v(BHKT1OLD), v(BHRKT1), v(BHRKT1OLD), v(BKTSEG), v(VOLKTSEG),
+      v(HKTSEG2), v(HKTFACE), v(DZKTSEG), v(DEPTHBOT), v(DEPTHMID), v(WINDFETCH), v(ELKT),
+      v(QUPFACE), v(QDNFACE), v(TQUPFACE), v(TQDNFACE), v(CQUPFACE), v(CQDNFACE), v(CONNPIECES),
+      v(CONNSEG), v(CONNWALKED), v(CONNSOURCE), v(CONNSHARE);
   v.end_record();
 
-  v.record(15, {lay, seg, {"NDERIV", NDERIV}, {"NALG", NALG}, {"NEPIG", NEPIG},
-                {"NCBODG", NCBODG}});
-  v(EPICONC), v(DRVQTY), v(ALGRATE), v(EPIRATE), v(ZOORATE), v(CBODDECAY), v(ALGLIMLT),
-      v(ALGLIMP), v(ALGLIMN), v(ALGLIMSI), v(EPILIMLT), v(EPILIMP), v(EPILIMN), v(EPILIMSI),
-      v(OMTMULT), v(SEDTMULT), v(NITTMULT), v(DNTTMULT), v(ZTMULT), v(ZTMRISE), v(ZTMFALL),
-      v(ATMULT), v(ATMRISE), v(ATMFALL), v(ETMULT), v(ETMRISE), v(ETMFALL), v(KINFLUX),
-      v(KINCELL1), v(KINCELL2), v(KINCELL3), v(REAERSEG), v(DOMTOT), v(POMTOT), v(PO4WORK),
-      v(NH4WORK), v(TICWORK), v(ZOOFOOD), v(PARTSETIN), v(PARTSETOUT), v(IONSTRENGTH),
-      v(ALTFAC);
+  v.record(15,
+           {lay, seg, {"NDERIV", NDERIV}, {"NALG", NALG}, {"NEPIG", NEPIG}, {"NCBODG", NCBODG}});
+  v(EPICONC), v(DRVQTY), v(ALGRATE), v(EPIRATE), v(ZOORATE), v(CBODDECAY), v(ALGLIMLT), v(ALGLIMP),
+      v(ALGLIMN), v(ALGLIMSI), v(EPILIMLT), v(EPILIMP), v(EPILIMN), v(EPILIMSI), v(OMTMULT),
+      v(SEDTMULT), v(NITTMULT), v(DNTTMULT), v(ZTMULT), v(ZTMRISE), v(ZTMFALL), v(ATMULT),
+      v(ATMRISE), v(ATMFALL), v(ETMULT), v(ETMRISE), v(ETMFALL), v(KINFLUX), v(KINCELL1),
+      v(KINCELL2), v(KINCELL3), v(REAERSEG), v(DOMTOT), v(POMTOT), v(PO4WORK), v(NH4WORK),
+      v(TICWORK), v(ZOOFOOD), v(PARTSETIN), v(PARTSETOUT), v(IONSTRENGTH), v(ALTFAC);
   v.end_record();
 
-  v.record(16, {{"NPUMP", NPUMP}, {"NPIPE", NPIPE}, {"NGATE", NGATE}, {"NSPILL", NSPILL},
-                {"NWDRAW", NWDRAW}, {"NSINKB", NSINKB}});
-  v(PUMPSW), v(PIPEFLOWOLD), v(PIPEAUX1), v(PIPEAUX2), v(PIPEAUX3), v(PIPENODE1),
-      v(PIPENODE2), v(PIPENODE3), v(PIPENODE4), v(PIPENODE5), v(PIPENODE6), v(PIPENODE7),
-      v(PIPENODE8), v(PIPEFLAG2), v(PIPENOFLOW), v(PIPEVEL), v(CVWRNDAY), v(GATEGASWRN),
-      v(SPILLGASWRN), v(RATIO), v(EWD), v(QGRPLAST);
+  v.record(16, {{"NPUMP", NPUMP},
+                {"NPIPE", NPIPE},
+                {"NGATE", NGATE},
+                {"NSPILL", NSPILL},
+                {"NWDRAW", NWDRAW},
+                {"NSINKB", NSINKB}});
+  v(PUMPSW), v(PIPEFLOWOLD), v(PIPEAUX1), v(PIPEAUX2), v(PIPEAUX3), v(PIPENODE1), v(PIPENODE2),
+      v(PIPENODE3), v(PIPENODE4), v(PIPENODE5), v(PIPENODE6), v(PIPENODE7), v(PIPENODE8),
+      v(PIPEFLAG2), v(PIPENOFLOW), v(PIPEVEL), v(CVWRNDAY), v(GATEGASWRN), v(SPILLGASWRN), v(RATIO),
+      v(EWD), v(QGRPLAST);
   v.end_record();
 
   v.record(17, {{"output files cut back", cut.size()}});

@@ -41,9 +41,9 @@ std::string refusal_source() {
 
 struct Refusal {
   const char* name;
-  std::function<void(ModelInput&)> edit;            // the restarted run's model
-  std::function<std::string(std::string)> file;    // the file it is given (null: none)
-  const char* expected;                             // part of the report
+  std::function<void(ModelInput&)> edit;         // the restarted run's model
+  std::function<std::string(std::string)> file;  // the file it is given (null: none)
+  const char* expected;                          // part of the report
 };
 
 class RestartRefusal : public ::testing::TestWithParam<Refusal> {};
@@ -74,10 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"other_nseg", [](ModelInput& m) { m.branches[0].segments = 11; }, same,
                 "record 8 holds 48 values, this run's NSEG = 13 needs 52"},
-        Refusal{"other_nlay", [](ModelInput& m) { m = test::model_with(1, 1, 10, 13);
-                                                  m.constituents_word = ON;
-                                                  m.generics.resize(1); }, same,
-                "record 7 holds"},
+        Refusal{"other_nlay",
+                [](ModelInput& m) {
+                  m = test::model_with(1, 1, 10, 13);
+                  m.constituents_word = ON;
+                  m.generics.resize(1);
+                },
+                same, "record 7 holds"},
         Refusal{"other_nconst", [](ModelInput& m) { m.generics.resize(2); }, same,
                 "record 5 holds"},
         Refusal{"truncated", [](ModelInput&) {},
@@ -87,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1: record 1: cannot read \"x"},
         Refusal{"more_after_the_last_record", [](ModelInput&) {},
                 [](std::string s) { return s + " 1 2 3 /\n"; }, "holds more after its last record"},
-        Refusal{"empty", [](ModelInput&) {}, [](std::string s) {
+        Refusal{"empty", [](ModelInput&) {},
+                [](std::string s) {
                   s.clear();
                   return s;
                 },

@@ -14,9 +14,9 @@
 
 #include "main/whole_runs_fixture.hpp"
 #include "support/program_runner.hpp"
+#include "support/run_harness.hpp"
 #include "support/sample_reservoir.hpp"
 #include "support/test_files.hpp"
-#include "support/run_harness.hpp"
 #include "transport/joined_waterbodies.hpp"
 
 namespace veldra {
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 using test::BoundaryInput;
 using test::ModelInput;
-using test::ON;
 using test::OFF;
+using test::ON;
 
 // Restart outputs at days 1.2, 1.5 and 1.8 share one name: the last file
 // stands, and the warning file says twice that a file was replaced.
@@ -80,8 +80,8 @@ std::string first_difference(const std::string& got, const std::string& want) {
     const bool ga = static_cast<bool>(g >> a), wb = static_cast<bool>(w >> b);
     if (!ga || !wb) return ga == wb ? "differs in its layout" : "differs in length";
     if (a != b)
-      return "record " + std::to_string(record) + ", value " + std::to_string(item + 1) +
-             ": " + a + " instead of " + b;
+      return "record " + std::to_string(record) + ", value " + std::to_string(item + 1) + ": " + a +
+             " instead of " + b;
     if (a == "/") {
       ++record;
       item = 0;
@@ -119,8 +119,8 @@ std::string as_uninterrupted(const std::string& text) {
 struct RoundTrip {
   const char* name;
   std::function<void(ModelInput&, BoundaryInput&)> build;  // the model, A's end set
-  double d;   // day of the restart B starts from
-  double d2;  // later day whose restart files A and B must both write alike
+  double d;                                                // day of the restart B starts from
+  double d2;    // later day whose restart files A and B must both write alike
   int outputs;  // least number of output files compared
   // B's control file besides the restart cards (values the restart file replaces).
   std::function<void(ModelInput&)> edit_b = [](ModelInput&) {};
@@ -232,25 +232,27 @@ INSTANTIATE_TEST_SUITE_P(
         // A pump and a culvert between the arms and the main stem, and a
         // blending group of a fixed and a sliding withdrawal at the dam with
         // its outputs, blending ratios and avoidance rule.
-        RoundTrip{"sample_structures",
-                  sample(3.0,
-                         [](test::SampleModel& s) {
-                    ModelInput& x = s.model;
-                    x.pumps.resize(1);
-                    x.pipes.resize(1);
-                    x.withdrawals.resize(2);
-                    for (auto& w : x.withdrawals) w.group = 1;
-                    x.withdrawals[1].elevation_type = "   SLIDE";
-                    x.blend_times = {0.25, 0.75};
-                    x.withdrawal_output.word = ON;
-                    x.withdrawal_output.blending = ON;
-                    x.withdrawal_output.segments = {test::layout_of(x).dseg[0]};
-                    BoundaryInput& b = s.boundaries;
-                    b(test::BoundaryKind::group_flow) = test::constant_series({0.0, 99999.0}, {20.0});
-                    b(test::BoundaryKind::group_temperature) =
-                        test::constant_series({0.0, 99999.0}, {8.0});
-                  }),
-                  2.2, 3.5, 5},
+        RoundTrip{
+            "sample_structures",
+            sample(
+                3.0,
+                [](test::SampleModel& s) {
+                  ModelInput& x = s.model;
+                  x.pumps.resize(1);
+                  x.pipes.resize(1);
+                  x.withdrawals.resize(2);
+                  for (auto& w : x.withdrawals) w.group = 1;
+                  x.withdrawals[1].elevation_type = "   SLIDE";
+                  x.blend_times = {0.25, 0.75};
+                  x.withdrawal_output.word = ON;
+                  x.withdrawal_output.blending = ON;
+                  x.withdrawal_output.segments = {test::layout_of(x).dseg[0]};
+                  BoundaryInput& b = s.boundaries;
+                  b(test::BoundaryKind::group_flow) = test::constant_series({0.0, 99999.0}, {20.0});
+                  b(test::BoundaryKind::group_temperature) =
+                      test::constant_series({0.0, 99999.0}, {8.0});
+                }),
+            2.2, 3.5, 5},
         // A reservoir on a sloping branch drained until its upstream segments
         // leave and its columns are lowered below their bottoms, then filled
         // until they come back: restarted between the two, and the file of a
