@@ -20,23 +20,19 @@ using test::ModelInput;
 using test::ON;
 
 // The restart file of day 1.5 of a small model of 10 segments and 12 layers
-// with one generic constituent, in scratch/restart_refusal_source.
-std::string refusal_source() {
-  static std::string text;
-  if (!text.empty()) return text;
+// with one generic constituent, written in a scratch folder of the case (the
+// cases may run at the same time).
+std::string refusal_source(const std::string& name) {
   ModelInput m = test::model_with(1, 1, 10, 12);
   m.constituents_word = ON;
   m.generics.resize(1);
   m.restart.write = ON;
   m.restart.dates = {1.5};
   m.restart.freqs = {10.0};
-  {
-    test::ModelRun run("restart_refusal_source", m);
-    run.run_to_end();
-    run.finish();
-    text = test::read_file(run.dir() / "rso1.opt");
-  }
-  return text;
+  test::ModelRun run("restart_refusal_source_" + name, m);
+  run.run_to_end();
+  run.finish();
+  return test::read_file(run.dir() / "rso1.opt");
 }
 
 struct Refusal {
@@ -50,7 +46,7 @@ class RestartRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RestartRefusal, NamesUnitFileAndRecord) {
   const Refusal& c = GetParam();
-  const std::string source = refusal_source();
+  const std::string source = refusal_source(c.name);
   ModelInput m = test::model_with(1, 1, 10, 12);
   m.constituents_word = ON;
   m.generics.resize(1);
