@@ -28,6 +28,7 @@ const char* mode_words(OpenMode mode) {
     case OpenMode::write:
       return "for writing";
     case OpenMode::append:
+    case OpenMode::append_unformatted:
       return "for appending";
   }
   return "";
@@ -117,6 +118,7 @@ void Unit::open_file(std::string_view file_name, OpenMode mode, OpenStatus statu
       else if (status != OpenStatus::old) flags |= O_CREAT;
       break;
     case OpenMode::append:
+    case OpenMode::append_unformatted:
       flags |= O_RDWR;
       if (status == OpenStatus::new_file) flags |= O_CREAT | O_EXCL;
       else if (status == OpenStatus::replace) flags |= O_CREAT | O_TRUNC;
@@ -161,29 +163,33 @@ void Unit::open_file(std::string_view file_name, OpenMode mode, OpenStatus statu
     return;
   }
   writing_ = true;
-  if (mode == OpenMode::append) {
-    // Position at the end and count the lines already there, so reports and
-    // line() go on from them. A last line without its LF is ended first.
-    char block[1 << 16];
-    long lines = 0;
-    char last = '\n';
-    for (;;) {
-      ssize_t n = ::read(fd_, block, sizeof block);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EBADF) break;  // opened write-only
-        fail_system("cannot read the file", errno);
-      }
-      if (n == 0) break;
-      lines += count_line_ends(std::string_view(block, static_cast<std::size_t>(n)));
-      last = block[n - 1];
+  if (mode == OpenMode::append || mode == OpenMode::append_unformatted) position_at_end();
+}
+
+void Unit::position_at_end() {
+  // Position at the end and count the lines already there, so reports and
+  // line() go on from them. A last line of a text file without its LF is
+  // ended first.
+  char block[1 << 16];
+  long lines = 0;
+  char last = '\n';
+  if (::lseek(fd_, 0, SEEK_SET) < 0) fail_system("cannot position in the file", errno);
+  for (;;) {
+    ssize_t n = ::read(fd_, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EBADF) break;  // opened write-only
+      fail_system("cannot read the file", errno);
     }
-    if (::lseek(fd_, 0, SEEK_END) < 0) fail_system("cannot position in the file", errno);
-    line_ = lines;
-    if (last != '\n') {
-      ++line_;
-      out_.push_back('\n');
-    }
+    if (n == 0) break;
+    lines += count_line_ends(std::string_view(block, static_cast<std::size_t>(n)));
+    last = block[n - 1];
+  }
+  if (::lseek(fd_, 0, SEEK_END) < 0) fail_system("cannot position in the file", errno);
+  line_ = lines;
+  if (last != '\n' && mode_ != OpenMode::append_unformatted) {
+    ++line_;
+    out_.push_back('\n');
   }
 }
 
@@ -233,7 +239,8 @@ void Unit::ensure_writing() {
   }
   if (::lseek(fd_, static_cast<off_t>(pos_), SEEK_SET) < 0)
     fail_system("cannot position in the file", errno);
-  bool unended = pos_ > 0 && data_[pos_ - 1] != '\n';
+  bool unended =
+      pos_ > 0 && data_[pos_ - 1] != '\n' && mode_ != OpenMode::append_unformatted;
   data_.clear();
   data_.shrink_to_fit();
   pos_ = 0;
@@ -331,6 +338,29 @@ void Unit::flush() {
   if (out_.capacity() < kBufferSize) out_.reserve(kBufferSize);
   write_fd(out_.data(), out_.size());
   out_.clear();
+}
+
+std::int64_t Unit::disk_bytes() const {
+  require_open();
+  if (console_ || fd_ < 0) return 0;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail_system("cannot find the size of the file", errno);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+void Unit::cut(std::int64_t length) {
+  require_open();
+  if (console_) fail("standard output cannot be cut");
+  if (mode_ == OpenMode::read) fail("the file is open for reading only");
+  flush();
+  if (length < 0) length = 0;
+  if (disk_bytes() > length && ::ftruncate(fd_, static_cast<off_t>(length)) != 0)
+    fail_system("cannot cut the file to " + std::to_string(length) + " bytes", errno);
+  data_.clear();
+  data_.shrink_to_fit();
+  pos_ = 0;
+  writing_ = true;
+  position_at_end();
 }
 
 void Unit::close(bool delete_after) {

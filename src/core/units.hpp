@@ -24,6 +24,7 @@
 //   ...: columns 17-24: expected an integer, found "12.5"
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,7 +44,9 @@ inline constexpr int kErrorFileUnit = 33;
 inline constexpr int kFirstAssignedUnit = 40;
 inline constexpr int kMaxUnitNumber = 999999;
 
-enum class OpenMode { read, write, append };
+// append_unformatted: as append, for a file of unformatted records, to which
+// nothing is added (a last byte other than LF is not a line left open).
+enum class OpenMode { read, write, append, append_unformatted };
 
 // Fortran-like open status:
 //   old      the file must exist (write mode then starts it empty);
@@ -105,6 +108,14 @@ class Unit {
   }
   // Passes buffered text to the file (or the console).
   void flush();
+  // The size in bytes of the file on disk: what has been passed to it, not
+  // what waits in the buffer (0 for the console).
+  std::int64_t disk_bytes() const;
+  // Flushes, then cuts the file to its first `length` bytes when it holds
+  // more, and positions at its end for writing (the lines are counted again,
+  // and in a text file a last line without its LF is ended at the next
+  // write, as on opening for appending). A failed cut is a fatal report.
+  void cut(std::int64_t length);
 
   // ---- reports
   // "unit 10, file "vd_con.npt", line 57, card 12, branch 3"
@@ -149,6 +160,7 @@ class Unit {
   void ensure_reading();
   void ensure_writing();
   void load_file();
+  void position_at_end();
   void write_slow(std::string_view text);
   void write_fd(const char* p, std::size_t n);
   [[noreturn]] void fail_system(std::string_view what, int err) const;

@@ -13,15 +13,11 @@
 #include "main/input/startup.hpp"
 #include "main/outputs/output_files.hpp"
 #include "main/step/time_loop.hpp"
-#include "main/input/unavailable_features.hpp"
 
 namespace veldra {
 
 void run_model() {
-  // What this version does not simulate is refused before the output files
-  // are created (cut to empty).
   set_up_model();
-  refuse_unavailable_features();
   open_output_files();
   run_time_loop();
   terminate_run();

@@ -16,7 +16,7 @@ inline FileName SHELTERFILE;  // wind sheltering
 inline FileName SHADEFILE;    // shading table
 inline FileName TSFILE;       // stem of the time-series file names
 inline FileName FNAME163;     // read and not used
-inline Text<12> RSOFILE;      // name of the restart file being written
+inline Text<24> RSOFILE;      // name of the restart file being written
 
 // Per waterbody
 inline Array<FileName, 1> GEOFILE;     // NWBOD: geometry

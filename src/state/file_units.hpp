@@ -2,6 +2,8 @@
 // numbered units of the per-waterbody input and output files, and the next free unit.
 #pragma once
 
+#include <cstdint>
+
 #include "core/array.hpp"
 
 namespace veldra {
@@ -36,5 +38,10 @@ inline Array<int, 2> WDOSEGUNIT;  // NSEGOUT x 4: the four withdrawal-output fil
 inline Array<int, 2> WDOUNIT;     // NWDRAW x 4: the four output files of each withdrawal
 inline int BLENDUNIT = 0;         // "blend_ratios.opt"
 inline int AVOIDUNIT = 0;         // "avoidance_log.opt"
+
+// Restart: the byte length of every file that a restart cuts back, as the
+// restart file gives it, in the order of restart_cut_lengths
+// (main/outputs/output_files.hpp); set by set_restart_cut_lengths
+inline Array<std::int64_t, 1> RSTCUTLEN;
 
 }  // namespace veldra

@@ -160,5 +160,7 @@ inline Array<double, 1> RSODATE;  // MXDATES
 inline Array<double, 1> RSOFREQ;  // MXDATES
 inline double NXTRSDAY = 0.0;
 inline int DPRS = 0;
+inline int RSOLASTDAY = 0;         // whole day of the last restart file written in the run
+inline bool RSOWRITTEN = false;   // a restart file has been written in the run
 
 }  // namespace veldra

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -230,6 +231,80 @@ TEST(Units, WriteAfterReadingCutsTheFile) {
   v.write("day 5\n");
   t.close(46);
   EXPECT_EQ(read_file(name), "head\nday 1\nday 2\nday 3 again\nday 4\nday 5\n");
+}
+
+TEST(Units, CutKeepsTheFirstBytesAtOnceAndPositionsAtTheNewEnd) {
+  // Cut at once, whether or not anything is written after; a length beyond
+  // the file leaves it whole. Lines are counted again from what is left.
+  const struct {
+    const char* name;
+    OpenMode mode;
+    const char* held;
+    const char* pending;  // written before the cut, not flushed
+    std::int64_t length;
+    const char* cut;      // on disk right after the cut
+    long lines;
+    const char* after;    // on disk after "next\n" (or "\x01") is written
+  } cases[] = {
+      {"inside", OpenMode::append, "h\nd1\nd2\nd3\n", "", 5, "h\nd1\n", 2, "h\nd1\nnext\n"},
+      {"at the end", OpenMode::append, "h\nd1\n", "", 5, "h\nd1\n", 2, "h\nd1\nnext\n"},
+      {"beyond the end", OpenMode::append, "h\nd1\n", "", 99, "h\nd1\n", 2, "h\nd1\nnext\n"},
+      {"to nothing", OpenMode::append, "h\nd1\n", "", 0, "", 0, "next\n"},
+      {"of what waits", OpenMode::append, "h\n", "d1\nd2\n", 5, "h\nd1\n", 2, "h\nd1\nnext\n"},
+      {"inside a line", OpenMode::append, "h\nd1\nd2\n", "", 3, "h\nd", 2, "h\nd\nnext\n"},
+      {"unformatted", OpenMode::append_unformatted, "ab\ncd", "", 4, "ab\nc", 1, "ab\nc\x01"},
+  };
+  fs::path dir = scratch_dir();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = (dir / "cut.opt").string();
+    write_file(name, c.held);
+    UnitTable t;
+    Unit& u = t.open(48, name, c.mode, OpenStatus::unknown);
+    u.write(c.pending);
+    u.cut(c.length);
+    EXPECT_EQ(read_file(name), c.cut);
+    EXPECT_EQ(u.disk_bytes(), static_cast<std::int64_t>(std::string(c.cut).size()));
+    EXPECT_EQ(u.line(), c.lines);
+    u.write(c.mode == OpenMode::append_unformatted ? "\x01" : "next\n");
+    t.close(48);
+    EXPECT_EQ(read_file(name), c.after);
+  }
+}
+
+TEST(Units, DiskBytesCountOnlyWhatWasPassedToTheFile) {
+  fs::path dir = scratch_dir();
+  std::string name = (dir / "size.opt").string();
+  write_file(name, "one\ntwo");
+  UnitTable t;
+  Unit& u = t.open(49, name, OpenMode::append, OpenStatus::unknown);
+  EXPECT_EQ(u.disk_bytes(), 7);  // the LF that ends "two" waits
+  u.write("three\n");
+  EXPECT_EQ(u.disk_bytes(), 7);
+  u.flush();
+  EXPECT_EQ(u.disk_bytes(), 14);
+  EXPECT_EQ(read_file(name), "one\ntwo\nthree\n");
+  EXPECT_EQ(t.console().disk_bytes(), 0);
+  auto [status, report] = fatal_of([&] { t.console().cut(0); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(report, "Fatal error: unit 6, standard output: standard output cannot be cut");
+}
+
+TEST(Units, UnformattedAppendAddsNoLineEnd) {
+  fs::path dir = scratch_dir();
+  std::string name = (dir / "flx.opt").string();
+  const std::string record("\x04\0\0\0abcd\x04\0\0\0", 12);
+  write_file(name, record);
+  UnitTable t;
+  Unit& u = t.open(50, name, OpenMode::append_unformatted, OpenStatus::unknown);
+  u.write(record);
+  t.close(50);
+  EXPECT_EQ(read_file(name), record + record);
+  // A missing file is created.
+  fs::remove(name);
+  t.open(50, name, OpenMode::append_unformatted, OpenStatus::unknown).write(record);
+  t.close(50);
+  EXPECT_EQ(read_file(name), record);
 }
 
 TEST(Units, LargeOutputsGoThroughWriteAndReadBack) {

@@ -209,13 +209,6 @@ const SafetyCase kCases[] = {
               line_of(m, "156") + ", card 156, waterbody 1)";
      },
      {}, true, ErrorFile::holds_report},
-    {"feature_of_another_version",
-     [](ModelInput& m, BoundaryInput&) { m.restart.write = test::ON; }, no_spoil, {}, nullptr, 1,
-     [](const ModelInput&) {
-       return std::string("Fatal error: file \"vd_con.npt\", card 82: restart files are asked "
-                          "for (RSTWRWORD): not available in this version of the model");
-     },
-     {}, true, ErrorFile::holds_report},
     {"unknown_argument", no_edit, no_spoil, {"--help"}, nullptr, 1,
      [](const ModelInput&) {
        return std::string("Fatal error: veldra takes no arguments, found \"--help\"");

@@ -115,4 +115,41 @@ ModelInput shallow_headed_reservoir(double end_day, Width width) {
   return m;
 }
 
+// A reservoir on a sloping branch (slope 3e-4: its layers rise 0.3 m per 1 km segment
+// upstream) with a level water surface at 110.5 m and three shallow upstream segments
+// (bottom layers 6, 7 and 8; the others 13), 14 layers of 1 m: drained through its outlet
+// for two days, then filled again by its river.
+inline ModelCase sloped_reservoir(int nlaymin, double refill_day) {
+  ModelCase c;
+  ModelInput& m = c.m;
+  m = model_with(1, 1, 10, 14);
+  m.start_day = 1.0;
+  m.end_day = 6.0;
+  m.max_steps = {600.0};
+  BranchInput& br = m.branches[0];
+  br.min_layers = nlaymin;
+  br.slope = 3e-4;
+  br.segment_length = 1000.0;
+  br.structures = {OutletStructure{}};
+  WaterbodyInput& wb = m.waterbodies[0];
+  wb.water_surface = 110.5;
+  wb.initial_temperature = 10.0;
+  wb.radiation_input = OFF;
+  wb.cross_section.width_at = [](int segment, int layer) {
+    const int s = std::max(segment, 2);
+    const int kb = s == 2 ? 6 : s == 3 ? 7 : s == 4 ? 8 : 13;
+    return layer >= 2 && layer <= kb ? 20.0 : 0.0;
+  };
+  c.b = quiet_boundaries(m);
+  auto ramp = [=](double draining, double filling) {
+    return series_of({0.0, refill_day, refill_day + 0.1, 99999.0}, [=](int r, double) {
+      return std::vector<double>{r < 2 ? draining : filling};
+    });
+  };
+  c.b(BoundaryKind::inflow, 1) = ramp(0.5, 2.5);
+  c.b(BoundaryKind::inflow_temperature, 1) = constant_series({0.0, 99999.0}, {4.0});
+  c.b(BoundaryKind::outlet_flow, 1) = ramp(3.0, 0.5);
+  return c;
+}
+
 }  // namespace veldra::test

@@ -6,7 +6,7 @@
 #include "main/setup/initial_state.hpp"
 #include "main/outputs/output_files.hpp"
 #include "main/step/surface_stages.hpp"
-#include "main/input/unavailable_features.hpp"
+#include "main/outputs/restart_file.hpp"
 #include "main/input/storage.hpp"
 
 namespace veldra {
@@ -25,7 +25,7 @@ void read_control_input() {
 
 void set_up_model() {
   read_control_input();
-  refuse_restart_input();  // the restart file would be read here
+  read_restart_file();
 
   // Initial state: diagnostic files, zeroing, defaults, option switches,
   // kinetic coefficient checks, flux names and rate units, run clock.
@@ -50,6 +50,8 @@ void set_up_model() {
   initialise_grid_geometry();
   read_initial_profiles();
   read_first_inputs_and_rates();
+  // A restart: the continuation state over what the stages above set.
+  restore_restart_continuation();
 }
 
 void run_startup() {

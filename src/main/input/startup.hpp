@@ -18,10 +18,12 @@ namespace veldra {
 // The whole start-up: set_up_model(), then the creation of the output files.
 void run_startup();
 
-// The start-up but the output files: read_control_input(), then the
-// initial-state, structure, grid, profile and first-input stages. A run that
-// is refused after it has created no output file, so the outputs of an
-// earlier run in the directory are kept.
+// The start-up but the output files: read_control_input(), the restart file
+// (read_restart_file) on a restart, then the initial-state, structure, grid,
+// profile and first-input stages and, on a restart, the continuation state
+// of the restart file (restore_restart_continuation). A run refused here has
+// created no output file, so the outputs of an earlier run in the directory
+// are kept.
 void set_up_model();
 
 // Runs the control-input stages above, in order.

@@ -120,14 +120,17 @@ void write_table(FluxWork& t, int w, int f) {
 
 }  // namespace
 
-void open_kinetic_flux_file() {
+void open_kinetic_flux_file(bool append) {
   const int w = LWB;
   const std::int64_t bytes = 8 + 8 * static_cast<std::int64_t>(FLUXCNT(w)) * cell_capacity(w);
   if (FLUXBINARY(w) && bytes > std::numeric_limits<std::int32_t>::max())
     fatal_input("Fatal error: file \"vd_con.npt\", card 161, waterbody " + std::to_string(w) +
                 ": the records of the unformatted kinetic-flux file could need " +
                 std::to_string(bytes) + " bytes, more than a record can hold (2147483647)");
-  open_named_file(FLUXUNIT(w), FLUXFILE(w), OpenMode::write, OpenStatus::unknown);
+  const OpenMode mode = !append          ? OpenMode::write
+                        : FLUXBINARY(w) ? OpenMode::append_unformatted
+                                        : OpenMode::append;
+  open_named_file(FLUXUNIT(w), FLUXFILE(w), mode, OpenStatus::unknown);
   FluxWork& t = work();
   if (FLUXBINARY(w) && t.record.capacity() < static_cast<std::size_t>(bytes + 8))
     t.record.reserve(static_cast<std::size_t>(bytes + 8));

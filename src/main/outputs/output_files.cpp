@@ -1,14 +1,17 @@
-// Creation and headings of the output files at set-up, the names they are
-// created under and the check that no output overwrites a file of the run.
+// Creation and headings of the output files at set-up, their reopening and
+// cut-back on a restart, the names they are created under and the check
+// that no output overwrites a file of the run.
 #include "main/outputs/output_files.hpp"
 
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "boundary/boundary_state.hpp"
@@ -16,6 +19,7 @@
 #include "core/units.hpp"
 #include "state/branch_loops.hpp"
 #include "main/outputs/snapshot_listing.hpp"
+#include "main/setup/initial_state.hpp"
 #include "state/model_state.hpp"
 
 namespace veldra {
@@ -106,40 +110,143 @@ std::vector<RunFile> run_inputs() {
   return in;
 }
 
+// The kinds of output files, each with its own opening on a restart.
+enum class OutputKind {
+  time_series,
+  snapshot,
+  vector,
+  profile,
+  spreadsheet,
+  contour,
+  kinetic_flux,
+  segment_withdrawal,  // a file of a withdrawal-output segment
+  own_withdrawal,      // a file of a withdrawal with files of its own
+  blending,
+  avoidance,
+};
+
+// One output file: its kind, its item (station, waterbody, output segment or
+// withdrawal), the kind of a withdrawal file (1 to 4) and its unit.
+struct OutputFile {
+  OutputKind kind;
+  int item = 0;
+  int file = 0;
+  int unit = 0;
+};
+
+// Calls f(OutputFile) for every output file the run writes (the error and
+// warning files aside), in the order of their creation: the time-series
+// stations; per waterbody the snapshot, vector, profile, spreadsheet,
+// contour and kinetic-flux files; the withdrawal outputs as
+// open_withdrawal_files opens them; the blending-ratio file; the avoidance
+// log. Allocates nothing, so that the restart output may use it in the time
+// loop.
+template <class F>
+void for_each_output_file(F&& f) {
+  if (TSOUTON)
+    for (int j = 1; j <= NTSOUT; ++j) f(OutputFile{OutputKind::time_series, j, 0, TSUNIT(j)});
+  for (int w = 1; w <= NWBOD; ++w) {
+    if (SNAPON(w)) f(OutputFile{OutputKind::snapshot, w, 0, SNAPUNIT(w)});
+    if (VECON(w)) f(OutputFile{OutputKind::vector, w, 0, VECUNIT(w)});
+    if (PROFON(w)) f(OutputFile{OutputKind::profile, w, 0, PROFUNIT(w)});
+    if (SPRDON(w)) f(OutputFile{OutputKind::spreadsheet, w, 0, SPRDUNIT(w)});
+    if (CONTON(w)) f(OutputFile{OutputKind::contour, w, 0, CONTUNIT(w)});
+    if (FLUXOUTON(w)) f(OutputFile{OutputKind::kinetic_flux, w, 0, FLUXUNIT(w)});
+  }
+  if (WDOUTON) {
+    for (int j = 1; j <= NSEGOUT; ++j)
+      for (int k = 1; k <= 4; ++k)
+        if (withdrawal_file_written(k))
+          f(OutputFile{OutputKind::segment_withdrawal, j, k, WDOSEGUNIT(j, k)});
+    for (int jw = 1; jw <= NWDRAW; ++jw)
+      if (WDFILEON(jw))
+        for (int k = 1; k <= 4; ++k)
+          if (withdrawal_file_written(k))
+            f(OutputFile{OutputKind::own_withdrawal, jw, k, WDOUNIT(jw, k)});
+  }
+  if (BLENDOUT) f(OutputFile{OutputKind::blending, 0, 0, BLENDUNIT});
+  if (AVOIDON) f(OutputFile{OutputKind::avoidance, 0, 0, AVOIDUNIT});
+}
+
+// The kinds of the files that a restart cuts back, in the order of their
+// saved lengths.
+constexpr OutputKind kCutBackKinds[] = {
+    OutputKind::spreadsheet,        OutputKind::profile,        OutputKind::time_series,
+    OutputKind::segment_withdrawal, OutputKind::own_withdrawal, OutputKind::blending,
+    OutputKind::avoidance};
+
+// Calls f(OutputFile) for every file that a restart cuts back, in the order
+// of their saved lengths (output_files.hpp).
+template <class F>
+void for_each_cut_back_file(F&& f) {
+  for (const OutputKind kind : kCutBackKinds)
+    for_each_output_file([&](const OutputFile& o) {
+      if (o.kind == kind) f(o);
+    });
+}
+
+// The card and the name of a per-waterbody file.
+std::pair<int, const FileName*> waterbody_file(const OutputFile& o) {
+  switch (o.kind) {
+    case OutputKind::snapshot:
+      return {156, &SNAPFILE(o.item)};
+    case OutputKind::vector:
+      return {158, &VECFILE(o.item)};
+    case OutputKind::profile:
+      return {157, &PROFFILE(o.item)};
+    case OutputKind::spreadsheet:
+      return {160, &SPRDFILE(o.item)};
+    case OutputKind::contour:
+      return {159, &CONTFILE(o.item)};
+    default:
+      return {161, &FLUXFILE(o.item)};
+  }
+}
+
+// What names an output file in reports (its card and item) and its name.
+RunFile run_file(const OutputFile& o) {
+  switch (o.kind) {
+    case OutputKind::time_series:
+      return {card_item(162, "station", o.item), time_series_file_name(o.item)};
+    case OutputKind::segment_withdrawal:
+      return {card_item(81, "output segment", o.item),
+              withdrawal_file_name(o.file, WDOSEG(o.item), 0)};
+    case OutputKind::own_withdrawal:
+      return {card_item(49, "withdrawal", o.item),
+              withdrawal_file_name(o.file, IWD(o.item), o.item)};
+    case OutputKind::blending:
+      return {"card 78", kBlendRatioFile};
+    case OutputKind::avoidance:
+      return {"card 56", kAvoidanceLogFile};
+    default: {
+      const auto [card, name] = waterbody_file(o);
+      return {card_item(card, "waterbody", o.item), trimmed(*name)};
+    }
+  }
+}
+
+// Where the name of an output file was read (nullptr for the fixed names).
+const NameOrigin* origin_of(const OutputFile& o) {
+  switch (o.kind) {
+    case OutputKind::time_series:
+      return name_origin(TSFILE);
+    case OutputKind::segment_withdrawal:
+    case OutputKind::own_withdrawal:
+    case OutputKind::blending:
+    case OutputKind::avoidance:
+      return nullptr;
+    default:
+      return name_origin(*waterbody_file(o).second);
+  }
+}
+
 // The output files the run creates, in the order of their creation; the
 // error and warning files, open already, go first.
 std::vector<RunFile> run_outputs() {
   std::vector<RunFile> out;
   out.push_back({"the error file", "vd.err"});
   out.push_back({"the warning file", "vd.wrn"});
-  if (TSOUTON)
-    for (int j = 1; j <= NTSOUT; ++j)
-      out.push_back({card_item(162, "station", j), time_series_file_name(j)});
-  for (int w = 1; w <= NWBOD; ++w) {
-    auto add = [&](bool on, int card, const FileName& name) {
-      if (on) out.push_back({card_item(card, "waterbody", w), trimmed(name)});
-    };
-    add(SNAPON(w), 156, SNAPFILE(w));
-    add(VECON(w), 158, VECFILE(w));
-    add(PROFON(w), 157, PROFFILE(w));
-    add(SPRDON(w), 160, SPRDFILE(w));
-    add(CONTON(w), 159, CONTFILE(w));
-    add(FLUXOUTON(w), 161, FLUXFILE(w));
-  }
-  if (WDOUTON) {
-    for (int j = 1; j <= NSEGOUT; ++j)
-      for (int k = 1; k <= 4; ++k)
-        if (withdrawal_file_written(k))
-          out.push_back({card_item(81, "output segment", j), withdrawal_file_name(k, WDOSEG(j), 0)});
-    for (int jw = 1; jw <= NWDRAW; ++jw)
-      if (WDFILEON(jw))
-        for (int k = 1; k <= 4; ++k)
-          if (withdrawal_file_written(k))
-            out.push_back(
-                {card_item(49, "withdrawal", jw), withdrawal_file_name(k, IWD(jw), jw)});
-  }
-  if (BLENDOUT) out.push_back({"card 78", kBlendRatioFile});
-  if (AVOIDON) out.push_back({"card 56", kAvoidanceLogFile});
+  for_each_output_file([&](const OutputFile& o) { out.push_back(run_file(o)); });
   return out;
 }
 
@@ -208,13 +315,98 @@ void check_output_file_names() {
   }
 }
 
-void open_output_files() {
-  if (RSTREAD) {
-    // A restarted run reopens its output files and cuts them back to the
-    // restart day; that comes with the restart work.
+int restart_cut_count() {
+  int n = 0;
+  for_each_cut_back_file([&](const OutputFile&) { ++n; });
+  return n;
+}
+
+void restart_cut_lengths(Array<std::int64_t, 1>& len) {
+  const int n = restart_cut_count();
+  if (len.extent(1) < n) len.allocate(n);
+  int j = 0;
+  for_each_cut_back_file([&](const OutputFile& o) {
+    Unit& u = unit(o.unit);
+    u.flush();
+    len(++j) = u.disk_bytes();
+  });
+}
+
+void set_restart_cut_lengths(const Array<std::int64_t, 1>& len) {
+  const auto n = static_cast<int>(len.extent(1));
+  RSTCUTLEN.allocate(n);
+  for (int j = 1; j <= n; ++j) RSTCUTLEN(j) = len(j);
+}
+
+namespace {
+
+// A restart: the file is reopened for appending and cut to the length it
+// had when the restart file was written. A file shorter than that, or
+// missing (then created empty, without its heading), is kept as it is and
+// warned of: the continued run appends to it.
+void reopen_cut_back(const OutputFile& o, std::int64_t length) {
+  const RunFile f = run_file(o);
+  std::error_code ec;
+  const bool existed = fs::exists(fs::path(f.name), ec);
+  Unit& u = open_unit(o.unit, f.name, OpenMode::append, OpenStatus::unknown, origin_of(o));
+  const std::int64_t held = u.disk_bytes();
+  if (existed && held >= length) {
+    u.cut(length);
     return;
   }
+  if (!existed)
+    write_startup_warning("Warning: output file " + described(f) + " is missing; it held " +
+                          std::to_string(length) +
+                          " bytes when the restart file was written; it is created empty, "
+                          "without its heading, and appended to");
+  else
+    write_startup_warning("Warning: output file " + described(f) +
+                          " is shorter than when the restart file was written: " +
+                          std::to_string(held) + " bytes, not " + std::to_string(length) +
+                          "; it is kept as it is and appended to");
+}
+
+// The output files of a restart: the logs (snapshot, vector, contour and
+// kinetic-flux files) reopened for appending, the other files reopened and
+// cut back to their saved lengths.
+void reopen_output_files() {
+  const int n = restart_cut_count();
+  if (RSTCUTLEN.extent(1) != n)
+    fatal_input("Fatal error: file \"" + trimmed(RSTFILE) + "\": the restart file gives the " +
+                "lengths of " + std::to_string(RSTCUTLEN.extent(1)) +
+                " output files, this run cuts back " + std::to_string(n));
+  for (int j = 1; j <= n; ++j)
+    if (RSTCUTLEN(j) < 0)
+      fatal_input("Fatal error: file \"" + trimmed(RSTFILE) + "\": the restart file gives " +
+                  "output file " + std::to_string(j) + " a length below zero (" +
+                  std::to_string(RSTCUTLEN(j)) + " bytes)");
+  for_each_output_file([](const OutputFile& o) {
+    switch (o.kind) {
+      case OutputKind::snapshot:
+      case OutputKind::vector:
+      case OutputKind::contour:
+        open_named_file(o.unit, *waterbody_file(o).second, OpenMode::append, OpenStatus::unknown);
+        break;
+      case OutputKind::kinetic_flux:
+        LWB = o.item;
+        open_kinetic_flux_file(true);
+        break;
+      default:
+        break;
+    }
+  });
+  int j = 0;
+  for_each_cut_back_file([&](const OutputFile& o) { reopen_cut_back(o, RSTCUTLEN(++j)); });
+}
+
+}  // namespace
+
+void open_output_files() {
   check_output_file_names();
+  if (RSTREAD) {
+    reopen_output_files();
+    return;
+  }
 
   if (TSOUTON) {
     for (int j = 1; j <= NTSOUT; ++j) {
@@ -228,7 +420,7 @@ void open_output_files() {
     if (PROFON(w)) open_output(PROFUNIT(w), PROFFILE(w));
     if (SPRDON(w)) open_output(SPRDUNIT(w), SPRDFILE(w));
     if (CONTON(w)) open_output(CONTUNIT(w), CONTFILE(w));
-    if (FLUXOUTON(w)) open_kinetic_flux_file();
+    if (FLUXOUTON(w)) open_kinetic_flux_file(false);
 
     if (SNAPON(w)) write_snapshot_printer_setup();
     LWB = w;

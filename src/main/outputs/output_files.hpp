@@ -13,9 +13,23 @@
 //      write_vector_header;
 //   3. the withdrawal outputs (open_withdrawal_files), then the blending-ratio
 //      file and the avoidance log (open_blending_files).
-// Before the first file is created, every output name is checked against the
-// files the run has read and against the other outputs (a clash is a fatal
-// report naming both cards).
+// On a restart (RSTREAD) no file is headed:
+//   1. the snapshot, vector, contour and kinetic-flux files (formatted or
+//      unformatted) are reopened for appending, as they are: they are logs of
+//      every run (the page titles of the restarted run's snapshot listing
+//      and formatted kinetic-flux tables say "Model restarted at");
+//   2. the spreadsheet, profile, time-series, withdrawal, blending-ratio and
+//      avoidance files are reopened and cut at once to the byte length they
+//      had when the restart file was written (RSTCUTLEN, given by
+//      set_restart_cut_lengths), so that every record up to and including
+//      the restart step stays, once, and nothing after it; the continued run
+//      appends. The cut does not depend on the days printed in the records.
+//   A file of either kind that is missing is created empty (without its
+//   heading); a cut-back file that is missing or shorter than its saved
+//   length is kept as it is and warned of in the warning file.
+// Before the first file is created or reopened, every output name is checked
+// against the files the run has read and against the other outputs (a clash
+// is a fatal report naming both cards).
 //
 // Writers (no arguments; they use LWB for the per-waterbody kinds and the
 // shared state; the unit of their file is open). The snapshot listing is in
@@ -23,16 +37,47 @@
 // time-series writers and headers each live in their own source file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "core/array.hpp"
 
 namespace veldra {
 
 // ---- set-up
 
-// Creates and heads every output file of a fresh run, in the order above.
-// On a restart (RSTREAD) the files are to be reopened and cut back to the
-// restart day; that branch does nothing yet.
+// Creates and heads every output file of a fresh run, or reopens them on a
+// restart (RSTREAD, after set_restart_cut_lengths), as described above. A
+// failed open or cut is a fatal report naming the unit and the file.
 void open_output_files();
+
+// ---- restart cut-back
+//
+// The files that a restart cuts back, in this fixed order (the order of
+// their lengths in the restart file): the spreadsheet files of the
+// waterbodies with SPRDON, waterbody by waterbody; the profile files
+// (PROFON), waterbody by waterbody; the time-series station files (TSOUTON),
+// station by station; the withdrawal outputs (WDOUTON) in the order
+// open_withdrawal_files opens them (per output segment its flow,
+// temperature, concentration and derived-quantity files, those written,
+// then the same per withdrawal with WDFILEON); "blend_ratios.opt"
+// (BLENDOUT); "avoidance_log.opt" (AVOIDON).
+
+// The number of output files that a restart cuts back, for this run's
+// switches.
+int restart_cut_count();
+
+// Flushes those files (their units are open) and gives the byte length of
+// each on disk, in the order above, in len(1..restart_cut_count()): the
+// restart output calls it after the other outputs of its step. len is
+// allocated only when it holds fewer elements, so that the restart output of
+// the time loop allocates nothing after its first call.
+void restart_cut_lengths(Array<std::int64_t, 1>& len);
+
+// Before open_output_files on a restart: the lengths read back from the
+// restart file (the reader checks their count against restart_cut_count();
+// open_output_files refuses a count that differs), kept in RSTCUTLEN.
+void set_restart_cut_lengths(const Array<std::int64_t, 1>& len);
 
 // The clash check of the output names, done by open_output_files before any
 // output is created: an output that will be created and resolves to the same
@@ -80,10 +125,11 @@ void open_withdrawal_files();
 // with its list of the rules (AVOIDON).
 void open_blending_files();
 
-// Creates the kinetic-flux file of waterbody LWB (no heading). An
-// unformatted file whose records could exceed 2147483647 bytes is a fatal
-// report naming card 161.
-void open_kinetic_flux_file();
+// Creates the kinetic-flux file of waterbody LWB (no heading), or with
+// `append` (a restart) reopens it for appending, as it is. An unformatted
+// file whose records could exceed 2147483647 bytes is a fatal report naming
+// card 161.
+void open_kinetic_flux_file(bool append);
 
 // ---- headings of the other writers (LWB set; the file's unit is open)
 

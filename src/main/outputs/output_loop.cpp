@@ -11,6 +11,7 @@
 #include "state/branch_loops.hpp"
 #include "main/outputs/output_files.hpp"
 #include "main/outputs/output_schedule.hpp"
+#include "main/outputs/restart_file.hpp"
 #include "main/outputs/snapshot_listing.hpp"
 #include "output/calendar.hpp"
 #include "output/snapshot_tables.hpp"
@@ -95,9 +96,7 @@ void write_step_outputs() {
   if (due(TSOUTON, NXTTSDAY, DPTS, TSDATE, TSFREQ, NTSDATE, "time-series")) write_time_series_output();
   if (due(WDOUTON, NXTWDDAY, DPWD, WDODATE, WDOFREQ, NWDODATE, "withdrawal-output"))
     write_withdrawal_files();
-  // The restart file comes with later work; its schedule moves on as it
-  // will when the file is written.
-  due(RSTWRITE, NXTRSDAY, DPRS, RSODATE, RSOFREQ, NRSODATE, "restart");
+  if (due(RSTWRITE, NXTRSDAY, DPRS, RSODATE, RSOFREQ, NRSODATE, "restart")) write_restart_file();
 }
 
 }  // namespace veldra

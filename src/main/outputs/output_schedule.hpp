@@ -39,8 +39,7 @@ bool output_due(bool on, double& next_day, int& pointer, const Array<double, 1>&
 // spreadsheet, vector, contour and kinetic-flux files and the console status
 // line, each when due; then the time-series files, the withdrawal outputs
 // and the restart file when due (main/outputs/output_loop.cpp). A schedule moves on
-// to its next start date only among the dates the control file gave. The
-// restart file is not written yet; its schedule moves on as it will.
+// to its next start date only among the dates the control file gave.
 void write_step_outputs();
 
 }  // namespace veldra

@@ -44,7 +44,8 @@ void set_start_up_switches() {
   FLUXNEWPG = true;
   VBALONCE = true;
 
-  ICEON.fill(false);
+  // A restarted run keeps the ice cover of the restart file.
+  if (!RSTREAD) ICEON.fill(false);
   FLUXOUTON.fill(false);
   PUMPSW.fill(false);
   ICESEASON = false;

@@ -294,43 +294,6 @@ TEST(LayerRuns, FillingAndDrainingKeepsTemperaturesInRangeAndTheVolumeOnItsRefer
   }
 }
 
-// A reservoir on a sloping branch (slope 3e-4: its layers rise 0.3 m per 1 km segment
-// upstream) with a level water surface at 110.5 m and three shallow upstream segments
-// (bottom layers 6, 7 and 8; the others 13), 14 layers of 1 m: drained through its outlet
-// for two days, then filled again by its river.
-test::ModelCase sloped_reservoir(int nlaymin, double refill_day) {
-  test::ModelCase c;
-  ModelInput& m = c.m;
-  m = test::model_with(1, 1, 10, 14);
-  m.start_day = 1.0;
-  m.end_day = 6.0;
-  m.max_steps = {600.0};
-  test::BranchInput& br = m.branches[0];
-  br.min_layers = nlaymin;
-  br.slope = 3e-4;
-  br.segment_length = 1000.0;
-  br.structures = {test::OutletStructure{}};
-  test::WaterbodyInput& wb = m.waterbodies[0];
-  wb.water_surface = 110.5;
-  wb.initial_temperature = 10.0;
-  wb.radiation_input = test::OFF;
-  wb.cross_section.width_at = [](int segment, int layer) {
-    const int s = std::max(segment, 2);
-    const int kb = s == 2 ? 6 : s == 3 ? 7 : s == 4 ? 8 : 13;
-    return layer >= 2 && layer <= kb ? 20.0 : 0.0;
-  };
-  c.b = test::quiet_boundaries(m);
-  auto ramp = [=](double draining, double filling) {
-    return test::series_of({0.0, refill_day, refill_day + 0.1, 99999.0}, [=](int r, double) {
-      return std::vector<double>{r < 2 ? draining : filling};
-    });
-  };
-  c.b(BoundaryKind::inflow, 1) = ramp(0.5, 2.5);
-  c.b(BoundaryKind::inflow_temperature, 1) = test::constant_series({0.0, 99999.0}, {4.0});
-  c.b(BoundaryKind::outlet_flow, 1) = ramp(3.0, 0.5);
-  return c;
-}
-
 // Segments leave the sloping branch as it drains and return as it fills. A returning
 // segment, and the new boundary segment upstream of it, take the water-surface elevation
 // of the old upstream segment, not its Z on the tilted grid; segments never return while
@@ -340,7 +303,7 @@ TEST(LayerRuns, SlopedBranchDrainsAndFillsWithoutWaterSteps) {
   const double refill = 3.0;
   for (const int nlaymin : {2, 1}) {
     SCOPED_TRACE(testing::Message() << "NLAYMIN " << nlaymin);
-    const test::ModelCase c = sloped_reservoir(nlaymin, refill);
+    const test::ModelCase c = test::sloped_reservoir(nlaymin, refill);
     ModelRun run("layers_sloped_drain_fill", c.m, c.b);
     int cus = CUS(1), returns = 0, departures = 0, lowered_steps = 0;
     double worst_step = 0.0, volume_error = 0.0, throughput = 0.0;
