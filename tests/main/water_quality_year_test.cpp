@@ -104,8 +104,17 @@ void record_dam(YearRecord& r) {
   r.highest_surface_ph = std::max(r.highest_surface_ph, surface_ph);
 }
 
+// The sanitizer build runs the first 40 days only (a year there takes more
+// than ten minutes): every check of the fields and the outputs, none of the
+// seasons.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSeasons = false;
+#else
+constexpr bool kSeasons = true;
+#endif
+
 TEST(WaterQualityYear, TheSampleReservoirThroughAYear) {
-  test::SampleModel s = test::sample_reservoir(365.0);
+  test::SampleModel s = test::sample_reservoir(kSeasons ? 365.0 : 40.0);
   test::add_sample_water_quality(s);
   s.model.waterbodies[0].screen.word = test::OFF;
   test::ModelRun run("water_quality_year", s.model, s.boundaries);
@@ -144,17 +153,19 @@ TEST(WaterQualityYear, TheSampleReservoirThroughAYear) {
     const auto at = static_cast<std::size_t>(c);
     EXPECT_LE(r.undershoot[at], 1e-4 * r.largest[at]) << c;
   }
-  // A bloom supersaturates the surface and raises its pH.
-  EXPECT_GT(r.highest_saturation, 110.0);
-  EXPECT_GT(r.ph_at_highest_saturation, r.winter_surface_ph + 0.5);
-  EXPECT_GT(r.highest_surface_ph, 8.8);
-  // The hypolimnion loses its oxygen over the summer; the anoxic bed
-  // releases phosphate and ammonium, while the algae strip the surface.
-  EXPECT_GT(r.winter_bottom_oxygen, 10.0);
-  EXPECT_LT(r.summer_bottom_oxygen, 0.5);
-  EXPECT_GT(r.anoxic_release, 0.0);
-  EXPECT_GT(r.summer_bottom_ammonium, 2.0 * r.winter_bottom_ammonium);
-  EXPECT_GT(r.stripped_phosphate, 0.02);
+  if (kSeasons) {
+    // A bloom supersaturates the surface and raises its pH.
+    EXPECT_GT(r.highest_saturation, 110.0);
+    EXPECT_GT(r.ph_at_highest_saturation, r.winter_surface_ph + 0.5);
+    EXPECT_GT(r.highest_surface_ph, 8.8);
+    // The hypolimnion loses its oxygen over the summer; the anoxic bed
+    // releases phosphate and ammonium, while the algae strip the surface.
+    EXPECT_GT(r.winter_bottom_oxygen, 10.0);
+    EXPECT_LT(r.summer_bottom_oxygen, 0.5);
+    EXPECT_GT(r.anoxic_release, 0.0);
+    EXPECT_GT(r.summer_bottom_ammonium, 2.0 * r.winter_bottom_ammonium);
+    EXPECT_GT(r.stripped_phosphate, 0.02);
+  }
 
   // Every constituent and derived quantity in the spreadsheet, the epiphyton,
   // sediment and limiting factors in the snapshot, the fluxes in their file.
