@@ -142,9 +142,6 @@ TEST_F(OptionWords, EachWordSetsItsSwitchOnlyWhenItMatchesExactly) {
   }
 }
 
-// The light extinction of a waterbody read from its coefficient file holds
-// every term: the organic and solids coefficients are zeroed there, the
-// algal coefficients (shared by all waterbodies) are kept.
 // The extinction of water read from a file replaces the solids term; the
 // organic particles and zooplankton still shade (EXTORG is kept).
 TEST_F(OptionWords, ExtinctionFromFileZeroesTheSolidsTermOnly) {
